@@ -1,0 +1,57 @@
+#pragma once
+
+#include "RecordStore.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+// What the program knows of its five databases, kept in one place. All texts are
+// UTF-8 literals here; convert with text::utf8ToGbk where GBK bytes are needed.
+namespace catalogues {
+
+enum class Layout { Recipe, Food, Incompatibility };
+
+struct Catalogue
+{
+    std::string_view alias;
+    std::string_view displayName;  // shown in the search group's database box
+    std::string_view panelCaption; // written into the recipe panel; empty: not rewritten
+    Layout layout;
+    bool editable;
+    std::string_view openFailure;  // message when its open fails; empty: none shown
+};
+
+// The four browsable catalogues in navigation order (buttons 1 to 4).
+const std::array<Catalogue, 4>& browsable();
+const Catalogue& mainCatalogue(); // data
+const Catalogue& foods();    // swsj
+const Catalogue& dishes();   // slys
+const Catalogue& personal(); // wdsj
+// Looks an alias up among the browsable catalogues; nullptr when unknown.
+const Catalogue* find(std::string_view alias);
+
+inline constexpr std::string_view incompatibilityAlias = "xksj";
+
+// Field 1 the category, field 2 the name; 3 to 6 free texts (six fields).
+inline constexpr int categoryField = 1;
+inline constexpr int nameField = 2;
+inline constexpr int entryFieldCount = 6;
+
+// The personal catalogue's schema (GBK names), which the program creates itself;
+// also the model for the catalogues the data tool builds.
+std::vector<FieldDef> personalSchema();
+// Incompatibility table: food text 20, food text 20, remarks memo.
+std::vector<FieldDef> incompatibilitySchema();
+// The schema the data tool gives an alias: the incompatibility schema for
+// "xksj", else the personal schema. `names` (GBK, from a CSV header) replace
+// the field names when given; their count decides the field count.
+std::vector<FieldDef> schemaFor(std::string_view alias, const std::vector<std::string>& names = {});
+
+// Label texts of the panels, by field number 1 .. 6 (index 0 unused).
+inline constexpr std::array<std::string_view, 7> recipeLabels = {
+    "", "分类：", "名称：", "原料：", "制作：", "服法：", "功效："};
+inline constexpr std::array<std::string_view, 7> foodLabels = {
+    "", "食品分类：", "食品名称：", "营养成分：", "营养分析：", "食疗须知：", "食疗小方："};
+
+} // namespace catalogues

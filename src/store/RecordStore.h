@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Database;
+
+// The kinds of field the store knows.
+enum class FieldKind { Text = 10, Memo = 12 };
+
+struct FieldDef
+{
+    std::string name; // GBK
+    FieldKind kind = FieldKind::Text;
+    int maxLength = 20; // bytes; a Memo field is not limited
+};
+
+// The program's only access to its data. Database X is the file "X.edb" in the
+// working directory: one SQLite file with the field definitions and the records.
+//
+// Several databases can be open at once, each under its name as alias and each
+// with its own position; select() chooses which one the other operations act on.
+// The position is on a record (1 .. recordCount()), before the first (0) or after
+// the last (recordCount() + 1).
+//
+// With no current database: navigation changes nothing, recordCount() is 0,
+// readField() gives empty text and every write returns false.
+//
+// Outside a WriteScope every write commits by itself. Inside one, the writes of
+// the scope commit together at commit() or not at all.
+class RecordStore
+{
+public:
+    using Predicate = std::function<bool()>;
+    // Called with a message naming the database and the record when a stored
+    // value cannot be read as text (a damaged or foreign file). The program ends
+    // after it returns.
+    using FatalHandler = std::function<void(const std::string& message)>;
+
+    RecordStore();
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // Creates "name.edb" with the given fields and no records. Never overwrites
+    // an existing file. Does not open it.
+    bool create(const std::string& name, const std::vector<FieldDef>& fields);
+    // Opens "name.edb" under the alias `name`, positioned on record 1, and makes it
+    // current. A missing, damaged or foreign file is refused: false, nothing changes.
+    // An alias already open is closed first.
+    bool open(const std::string& name);
+    void close(const std::string& alias);
+    void closeAll();
+    bool select(const std::string& alias);
+    bool isOpen(const std::string& alias) const;
+    // Alias of the current database, empty when none.
+    std::string current() const;
+
+    std::vector<FieldDef> fields() const;
+    int recordCount() const;
+    int recordNumber() const;
+    void first();
+    void last();
+    void goTo(int n); // clamped to 0 .. recordCount() + 1
+    void skip(int n = 1);
+    bool isBeforeFirst() const;
+    bool isAfterLast() const;
+
+    // Field n (from 1) of the current record; empty outside the records and for
+    // a field number the database does not have.
+    std::string readField(int n);
+
+    // Tries the current record, then each following one, and stays on the first
+    // for which the predicate holds. When none does, the position is left where
+    // the search started, so a second find examines the same records.
+    bool find(const Predicate& predicate);
+
+    // Writes refuse (return false, write nothing) when a text is longer than its
+    // field's maximum, when more values than fields are given, or, for modify,
+    // when the position is not on a record.
+    bool append(const std::vector<std::string>& values);
+    bool appendBlank();
+    bool modify(const std::vector<std::string>& values); // fields 1 .. values.size()
+
+    // Marks the current record deleted; a marked record stays readable until pack().
+    bool remove();
+    // Marks each record from the current one on for which the predicate holds.
+    bool remove(const Predicate& predicate);
+    bool isDeleted() const;
+    // Drops the marked records and renumbers the rest 1 .. N in order.
+    bool pack();
+    bool zap();
+
+    static void setFatalHandler(FatalHandler handler);
+
+    // Groups the writes of one user action on the current database. commit()
+    // makes them permanent together; a scope left without commit() undoes them.
+    // Scopes nest: only the outermost commit writes.
+    class WriteScope
+    {
+    public:
+        explicit WriteScope(RecordStore& store);
+        ~WriteScope();
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+        bool commit();
+
+    private:
+        std::weak_ptr<Database> m_db;
+        bool m_done = false;
+    };
+
+private:
+    Database* currentDb() const;
+
+    std::map<std::string, std::shared_ptr<Database>> m_open;
+    std::shared_ptr<Database> m_current;
+};

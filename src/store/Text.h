@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// The program's texts are GBK byte strings held in std::string: stored as the
+// bytes they are, compared byte for byte, measured in bytes. GB18030, GBK's
+// superset, is used for conversion so that a character outside GBK typed by
+// the user is kept rather than lost. Conversion to QString happens only at the
+// widget boundary.
+namespace text {
+
+using Bytes = std::string;
+
+QString toQString(std::string_view gbk);
+Bytes fromQString(const QString& s);
+
+// UTF-8 <-> GBK for files written by other programs (CSV).
+std::string gbkToUtf8(std::string_view gbk);
+Bytes utf8ToGbk(std::string_view utf8);
+
+bool isValidUtf8(std::string_view bytes);
+// Well-formed GB18030 (which includes every GBK sequence).
+bool isValidGbk(std::string_view bytes);
+
+// Removes leading and trailing spaces, tabs and line breaks. These bytes never
+// occur inside a double-byte GBK character, so trimming cannot split one.
+std::string_view trimmed(std::string_view s);
+
+inline std::size_t byteLength(std::string_view s) { return s.size(); }
+
+} // namespace text

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+namespace ui {
+
+// Every message and input box of the program goes through here, so that tests
+// can answer them in advance and read back what the user would have seen.
+namespace Dialogs {
+
+// Icon and button codes of a message box.
+enum Code {
+    Plain = 0,        // OK, no icon
+    Error = 16,       // error icon, OK
+    Warning = 48,     // warning icon, OK
+    Information = 64, // information icon, OK
+    YesNo = 52,       // warning icon, Yes and No
+};
+
+enum Answer { Ok, Yes, No };
+
+struct Shown
+{
+    QString text;
+    QString title; // the title actually shown (the default when none was given)
+    int code = 0;
+    bool isInput = false; // an input box: text is its prompt
+};
+
+// The title shown when a box has none of its own.
+QString defaultTitle();
+
+// Shows a modal message box. An empty title shows defaultTitle().
+Answer message(QWidget* parent, const QString& text, int code, const QString& title = {});
+
+// Shows a modal input box with an empty text field; returns true for OK and
+// puts the typed text into `text`.
+bool input(QWidget* parent, const QString& prompt, const QString& title, QString& text);
+
+// --- for tests ---
+// In test mode no box is shown: each box takes the next scripted answer, or
+// OK / Yes / the empty text when none is left, and is recorded.
+void setTestMode(bool on);
+void setNextAnswer(Answer answer);
+void setNextInput(bool ok, const QString& text);
+QVector<Shown> shown();
+void clearShown();
+
+} // namespace Dialogs
+} // namespace ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+namespace ui {
+
+// A button drawn entirely from four pictures: normal, hot (mouse over),
+// pressed and disabled.
+class PictureButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    enum Look { Normal, Hot, Pressed, Disabled };
+
+    explicit PictureButton(QWidget* parent = nullptr);
+
+    void setPicture(Look look, const QPixmap& picture);
+    QPixmap picture(Look look) const;
+    Look currentLook() const;
+
+    // The four looks of a button that shows `words`: blue words on a light face,
+    // an orange frame when hot, a darker face when pressed, grey words when disabled.
+    static QPixmap wordsPicture(const QString& words, QSize size, Look look);
+    void setWords(const QString& words);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QPixmap m_pictures[4];
+    bool m_hot = false;
+};
+
+} // namespace ui

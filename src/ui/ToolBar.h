@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QToolBar>
+
+namespace ui {
+
+// A toolbar of text buttons and separators. Every slot, separators included,
+// has a 0-based index in the order it was added; clicked() passes it.
+class ToolBar : public QToolBar
+{
+    Q_OBJECT
+
+public:
+    explicit ToolBar(QWidget* parent = nullptr);
+
+    int addButton(const QString& caption, const QString& tooltip = {});
+    int addSeparatorSlot();
+    int slotCount() const;
+
+    QString caption(int index) const;
+    QString tooltip(int index) const;
+    bool isSeparator(int index) const;
+
+    void setButtonDisabled(int index, bool disabled);
+    bool isButtonDisabled(int index) const;
+    void setButtonChecked(int index, bool checked);
+    bool isButtonChecked(int index) const;
+
+    // The widget that shows slot `index`, for tests that click it like a user.
+    QWidget* slotWidget(int index) const;
+
+signals:
+    void clicked(int index);
+
+private:
+    QList<QAction*> m_slots;
+};
+
+} // namespace ui
