@@ -45,7 +45,7 @@ std::vector<FieldDef> personalSchema();
 std::vector<FieldDef> incompatibilitySchema();
 // The schema the data tool gives an alias: the incompatibility schema for
 // "xksj", else the personal schema. `names` (GBK, from a CSV header) replace
-// the field names when given; their count decides the field count.
+// the field names when given; a count that differs from the schema's gives {}.
 std::vector<FieldDef> schemaFor(std::string_view alias, const std::vector<std::string>& names = {});
 
 // Label texts of the panels, by field number 1 .. 6 (index 0 unused).

@@ -1,1 +1,357 @@
-// being written
+#include "Database.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Marks our files among other SQLite files ("VAND").
+constexpr int applicationId = 0x56414E44;
+constexpr int formatVersion = 1;
+constexpr int firstFieldColumn = 2; // recno, deleted, f1 ...
+
+std::string fieldColumn(int n)
+{
+    return "f" + std::to_string(n);
+}
+
+std::string fieldColumns(int count)
+{
+    std::string columns;
+    for (int n = 1; n <= count; ++n)
+        columns += ", " + fieldColumn(n);
+    return columns;
+}
+
+int queryInt(sqlite3* db, const char* sql, bool* ok = nullptr)
+{
+    sqlite::Statement statement(db, sql);
+    const bool row = statement.step() == SQLITE_ROW;
+    if (ok)
+        *ok = row;
+    return row ? static_cast<int>(statement.columnInt(0)) : 0;
+}
+
+// A file whose header promises more pages than it holds has been cut short.
+bool isTruncated(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[100] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header))
+        return true;
+    long long pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    const long long pages = (static_cast<long long>(header[28]) << 24) | (header[29] << 16) |
+                            (header[30] << 8) | header[31];
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error || pages * pageSize > static_cast<long long>(size);
+}
+
+} // namespace
+
+[[noreturn]] void reportFatal(const std::string& message);
+
+bool Database::createFile(const std::string& path, const std::vector<FieldDef>& fields)
+{
+    std::error_code error;
+    if (fields.empty() || std::filesystem::exists(path, error) || error)
+        return false;
+    for (const FieldDef& field : fields) {
+        if (field.kind != FieldKind::Text && field.kind != FieldKind::Memo)
+            return false;
+    }
+    // Build the file under a temporary name so that no half-made catalogue is
+    // ever seen under the real one.
+    const std::string temporary = path + ".new";
+    std::filesystem::remove(temporary, error);
+    bool ok = false;
+    {
+        sqlite::Connection db;
+        if (db.open(temporary, true)) {
+            const std::string schema =
+                "PRAGMA application_id = " + std::to_string(applicationId) +
+                "; PRAGMA user_version = " + std::to_string(formatVersion) +
+                "; CREATE TABLE fields(num INTEGER PRIMARY KEY, name BLOB NOT NULL,"
+                " kind INTEGER NOT NULL, max_length INTEGER NOT NULL);"
+                " CREATE TABLE records(recno INTEGER PRIMARY KEY, deleted INTEGER NOT NULL"
+                " DEFAULT 0" +
+                fieldColumns(static_cast<int>(fields.size())) + ");";
+            ok = db.exec("PRAGMA journal_mode = DELETE") && db.exec(schema.c_str());
+            sqlite::Transaction transaction(db);
+            sqlite::Statement insert(db.handle(), "INSERT INTO fields VALUES(?, ?, ?, ?)");
+            for (std::size_t i = 0; ok && i < fields.size(); ++i) {
+                insert.bindInt(1, static_cast<long long>(i + 1));
+                insert.bindBytes(2, fields[i].name);
+                insert.bindInt(3, static_cast<int>(fields[i].kind));
+                insert.bindInt(4, fields[i].maxLength);
+                ok = insert.run();
+            }
+            ok = ok && transaction.commit();
+        }
+    }
+    // A link fails when the target exists, so a file made meanwhile is kept.
+    if (ok) {
+        std::filesystem::create_hard_link(temporary, path, error);
+        ok = !error;
+    }
+    std::filesystem::remove(temporary, error);
+    return ok;
+}
+
+std::shared_ptr<Database> Database::openFile(const std::string& alias, const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return nullptr;
+    std::shared_ptr<Database> db(new Database);
+    db->m_alias = alias;
+    if (!db->m_db.open(path, false) || !db->prepare())
+        return nullptr;
+    return db;
+}
+
+bool Database::prepare()
+{
+    sqlite3* handle = m_db.handle();
+    sqlite3_busy_timeout(handle, 2000);
+    bool ok = false;
+    // The first read also rolls back what a killed process left unfinished.
+    if (queryInt(handle, "PRAGMA application_id", &ok) != applicationId || !ok)
+        return false;
+    if (queryInt(handle, "PRAGMA user_version") != formatVersion)
+        return false;
+    if (isTruncated(sqlite3_db_filename(handle, "main")))
+        return false;
+    if (!m_db.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"
+                   " PRAGMA cache_size = -32768"))
+        return false;
+
+    sqlite::Statement fields(handle, "SELECT num, name, kind, max_length FROM fields ORDER BY num");
+    if (!fields.isValid())
+        return false;
+    int rc = SQLITE_OK;
+    while ((rc = fields.step()) == SQLITE_ROW) {
+        const int kind = static_cast<int>(fields.columnInt(2));
+        if (fields.columnInt(0) != static_cast<long long>(m_fields.size()) + 1 ||
+            (kind != static_cast<int>(FieldKind::Text) && kind != static_cast<int>(FieldKind::Memo)))
+            return false;
+        m_fields.push_back({std::string(fields.columnBytes(1)), static_cast<FieldKind>(kind),
+                            static_cast<int>(fields.columnInt(3))});
+    }
+    if (rc != SQLITE_DONE || m_fields.empty())
+        return false;
+
+    const int fieldCount = static_cast<int>(m_fields.size());
+    const std::string columns = fieldColumns(fieldCount);
+    m_cursor = sqlite::Statement(
+        handle, "SELECT recno, deleted" + columns + " FROM records WHERE recno >= ? ORDER BY recno");
+    std::string placeholders;
+    for (int n = 0; n < fieldCount; ++n)
+        placeholders += ", ?";
+    m_insert = sqlite::Statement(handle, "INSERT INTO records(recno, deleted" + columns +
+                                             ") VALUES(?, 0" + placeholders + ")");
+    m_markDeleted = sqlite::Statement(handle, "UPDATE records SET deleted = 1 WHERE recno = ?");
+    m_update.resize(fieldCount + 1);
+    for (int k = 1; k <= fieldCount; ++k) {
+        std::string assignments;
+        for (int n = 1; n <= k; ++n)
+            assignments += (n > 1 ? ", " : "") + fieldColumn(n) + " = ?";
+        m_update[k] =
+            sqlite::Statement(handle, "UPDATE records SET " + assignments + " WHERE recno = ?");
+        if (!m_update[k].isValid())
+            return false;
+    }
+    if (!m_cursor.isValid() || !m_insert.isValid() || !m_markDeleted.isValid())
+        return false;
+    reloadCount();
+    m_position = 1;
+    return true;
+}
+
+void Database::reloadCount()
+{
+    m_count = queryInt(m_db.handle(), "SELECT ifnull(max(recno), 0) FROM records");
+}
+
+void Database::setPosition(int n)
+{
+    m_position = std::clamp(n, 0, m_count + 1);
+}
+
+void Database::invalidateRow()
+{
+    m_cursor.reset();
+    m_cursorRow = 0;
+}
+
+bool Database::loadRow()
+{
+    if (m_position < 1 || m_position > m_count)
+        return false;
+    if (m_cursorRow == m_position)
+        return true;
+    int rc = SQLITE_ROW;
+    if (m_cursorRow == 0 || m_cursorRow + 1 != m_position) {
+        m_cursor.reset();
+        m_cursor.bindInt(1, m_position);
+    }
+    rc = m_cursor.step();
+    if (rc != SQLITE_ROW || m_cursor.columnInt(0) != m_position) {
+        m_cursorRow = 0;
+        m_cursor.reset();
+        damaged("第 " + std::to_string(m_position) + " 条记录无法读出（" +
+                (rc == SQLITE_ROW ? std::string("记录编号不连续") : m_db.errorMessage()) + "）");
+    }
+    m_cursorRow = m_position;
+    return true;
+}
+
+void Database::damaged(const std::string& what) const
+{
+    reportFatal("数据库“" + m_alias + "”已损坏：" + what + "。程序将退出。");
+}
+
+std::string Database::readField(int n)
+{
+    if (n < 1 || n > static_cast<int>(m_fields.size()) || !loadRow())
+        return {};
+    const int column = firstFieldColumn + n - 1;
+    const int type = m_cursor.columnType(column);
+    if (type != SQLITE_BLOB && type != SQLITE_TEXT)
+        damaged("第 " + std::to_string(m_position) + " 条记录的第 " + std::to_string(n) +
+                " 个字段不是文本");
+    return std::string(m_cursor.columnBytes(column));
+}
+
+bool Database::isDeleted()
+{
+    return loadRow() && m_cursor.columnInt(1) != 0;
+}
+
+bool Database::fits(const std::vector<std::string>& values) const
+{
+    if (values.size() > m_fields.size())
+        return false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (m_fields[i].kind == FieldKind::Text &&
+            values[i].size() > static_cast<std::size_t>(m_fields[i].maxLength))
+            return false;
+    }
+    return true;
+}
+
+bool Database::append(const std::vector<std::string>& values)
+{
+    if (!fits(values))
+        return false;
+    invalidateRow();
+    m_insert.bindInt(1, m_count + 1);
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        m_insert.bindBytes(static_cast<int>(i) + 2, i < values.size() ? values[i] : std::string());
+    if (!m_insert.run())
+        return false;
+    ++m_count;
+    m_position = m_count;
+    return true;
+}
+
+bool Database::modify(const std::vector<std::string>& values)
+{
+    if (values.empty() || !fits(values) || m_position < 1 || m_position > m_count)
+        return false;
+    invalidateRow();
+    sqlite::Statement& update = m_update[values.size()];
+    for (std::size_t i = 0; i < values.size(); ++i)
+        update.bindBytes(static_cast<int>(i) + 1, values[i]);
+    update.bindInt(static_cast<int>(values.size()) + 1, m_position);
+    return update.run();
+}
+
+bool Database::markDeleted()
+{
+    if (m_position < 1 || m_position > m_count)
+        return false;
+    invalidateRow();
+    m_markDeleted.bindInt(1, m_position);
+    return m_markDeleted.run();
+}
+
+bool Database::pack()
+{
+    invalidateRow();
+    if (!beginUnit())
+        return false;
+    bool ok = m_db.exec("DELETE FROM records WHERE deleted <> 0");
+    // Renumbering in ascending order never collides: every record moves down
+    // into a number that is free by then.
+    sqlite::Statement remaining(m_db.handle(), "SELECT recno FROM records ORDER BY recno");
+    std::vector<long long> numbers;
+    while (ok && remaining.step() == SQLITE_ROW)
+        numbers.push_back(remaining.columnInt(0));
+    remaining.reset();
+    sqlite::Statement renumber(m_db.handle(), "UPDATE records SET recno = ? WHERE recno = ?");
+    for (std::size_t i = 0; ok && i < numbers.size(); ++i) {
+        const long long wanted = static_cast<long long>(i) + 1;
+        if (numbers[i] == wanted)
+            continue;
+        renumber.bindInt(1, wanted);
+        renumber.bindInt(2, numbers[i]);
+        ok = renumber.run();
+    }
+    ok = endUnit(ok) && ok;
+    reloadCount();
+    m_position = 1;
+    return ok;
+}
+
+bool Database::zap()
+{
+    invalidateRow();
+    const bool ok = m_db.exec("DELETE FROM records");
+    reloadCount();
+    m_position = 1;
+    return ok;
+}
+
+bool Database::beginUnit()
+{
+    invalidateRow();
+    const std::string name = "unit" + std::to_string(m_unitDepth);
+    if (!m_db.exec(("SAVEPOINT " + name).c_str()))
+        return false;
+    if (m_unitDepth == 0)
+        m_unitFailed = false;
+    ++m_unitDepth;
+    return true;
+}
+
+bool Database::endUnit(bool commit)
+{
+    if (m_unitDepth == 0)
+        return false;
+    invalidateRow();
+    --m_unitDepth;
+    const std::string name = "unit" + std::to_string(m_unitDepth);
+    // An inner unit that gives up takes the whole action with it.
+    if (!commit)
+        m_unitFailed = true;
+    if (m_unitDepth > 0) {
+        if (!commit)
+            m_db.exec(("ROLLBACK TO " + name).c_str());
+        m_db.exec(("RELEASE " + name).c_str());
+        return commit;
+    }
+    bool ok = false;
+    if (!m_unitFailed)
+        ok = m_db.exec(("RELEASE " + name).c_str());
+    if (!ok) {
+        m_db.exec(("ROLLBACK TO " + name).c_str());
+        m_db.exec(("RELEASE " + name).c_str());
+        reloadCount();
+        setPosition(m_position);
+    }
+    return ok;
+}

@@ -1,1 +1,145 @@
-// being written
+#include "Sqlite.h"
+
+#include <utility>
+
+namespace sqlite {
+
+Connection::~Connection()
+{
+    close();
+}
+
+bool Connection::open(const std::string& path, bool create)
+{
+    close();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        close();
+        return false;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    return true;
+}
+
+void Connection::close()
+{
+    if (m_db) {
+        // An unfinished transaction is rolled back by the close.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool Connection::exec(const char* sql)
+{
+    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string Connection::errorMessage() const
+{
+    return m_db ? sqlite3_errmsg(m_db) : "no database";
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql)
+{
+    if (db && sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                 SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept : m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+    }
+    return *this;
+}
+
+void Statement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+void Statement::bindInt(int index, long long value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void Statement::bindBytes(int index, std::string_view bytes)
+{
+    // A non-null pointer keeps an empty text an empty BLOB rather than NULL.
+    static const char empty = 0;
+    sqlite3_bind_blob(m_stmt, index, bytes.empty() ? &empty : bytes.data(),
+                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+int Statement::step()
+{
+    return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
+}
+
+bool Statement::run()
+{
+    int rc = step();
+    while (rc == SQLITE_ROW)
+        rc = step();
+    const bool ok = rc == SQLITE_DONE;
+    sqlite3_reset(m_stmt);
+    return ok;
+}
+
+int Statement::columnType(int column) const
+{
+    return sqlite3_column_type(m_stmt, column);
+}
+
+long long Statement::columnInt(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+std::string_view Statement::columnBytes(int column) const
+{
+    const void* data = sqlite3_column_blob(m_stmt, column);
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return data ? std::string_view(static_cast<const char*>(data), size) : std::string_view();
+}
+
+Transaction::Transaction(Connection& db) : m_db(db)
+{
+    m_active = m_db.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_db.exec("ROLLBACK");
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    if (m_db.exec("COMMIT"))
+        return true;
+    m_db.exec("ROLLBACK");
+    return false;
+}
+
+} // namespace sqlite

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+// Small non-copyable owners of SQLite handles.
+namespace sqlite {
+
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // `create` allows a new file to be made; otherwise only an existing one opens.
+    bool open(const std::string& path, bool create);
+    void close();
+    bool exec(const char* sql);
+    sqlite3* handle() const { return m_db; }
+    std::string errorMessage() const;
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    void reset();
+    void bindInt(int index, long long value);
+    // Binds bytes as a BLOB: texts are stored exactly as the bytes they are.
+    void bindBytes(int index, std::string_view bytes);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    // Runs to completion; true when it finished without error.
+    bool run();
+
+    int columnType(int column) const;
+    long long columnInt(int column) const;
+    std::string_view columnBytes(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// BEGIN … COMMIT, rolled back when left without commit().
+class Transaction
+{
+public:
+    explicit Transaction(Connection& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool isActive() const { return m_active; }
+    bool commit();
+
+private:
+    Connection& m_db;
+    bool m_active = false;
+};
+
+} // namespace sqlite
