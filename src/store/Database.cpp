@@ -183,30 +183,54 @@ void Database::setPosition(int n)
 
 void Database::invalidateRow()
 {
-    m_cursor.reset();
-    m_cursorRow = 0;
+    m_rowCount = 0;
 }
 
-bool Database::loadRow()
+void Database::fillFrom(int first)
+{
+    const int fieldCount = static_cast<int>(m_fields.size());
+    m_rows.resize(blockSize);
+    m_firstRow = first;
+    m_rowCount = 0;
+    m_cursor.reset();
+    m_cursor.bindInt(1, first);
+    int rc = SQLITE_OK;
+    while (m_rowCount < blockSize && (rc = m_cursor.step()) == SQLITE_ROW) {
+        if (m_cursor.columnInt(0) != first + m_rowCount) {
+            rc = SQLITE_CORRUPT;
+            break;
+        }
+        Row& row = m_rows[m_rowCount++];
+        row.deleted = m_cursor.columnInt(1) != 0;
+        row.values.resize(fieldCount);
+        row.isText.resize(fieldCount);
+        for (int n = 0; n < fieldCount; ++n) {
+            const int type = m_cursor.columnType(firstFieldColumn + n);
+            row.isText[n] = type == SQLITE_BLOB || type == SQLITE_TEXT;
+            const std::string_view bytes = m_cursor.columnBytes(firstFieldColumn + n);
+            row.values[n].assign(bytes.data(), bytes.size());
+        }
+    }
+    const std::string error = m_db.errorMessage();
+    m_cursor.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        m_rowCount = 0;
+        damaged("第 " + std::to_string(first) + " 条记录起无法读出（" + error + "）");
+    }
+}
+
+Database::Row* Database::loadRow()
 {
     if (m_position < 1 || m_position > m_count)
-        return false;
-    if (m_cursorRow == m_position)
-        return true;
-    int rc = SQLITE_ROW;
-    if (m_cursorRow == 0 || m_cursorRow + 1 != m_position) {
-        m_cursor.reset();
-        m_cursor.bindInt(1, m_position);
+        return nullptr;
+    if (m_position < m_firstRow || m_position >= m_firstRow + m_rowCount) {
+        // Walking backwards, the block ends at the position; otherwise it starts there.
+        const bool backwards = m_rowCount > 0 && m_position == m_firstRow - 1;
+        fillFrom(backwards ? std::max(1, m_position - blockSize + 1) : m_position);
+        if (m_position >= m_firstRow + m_rowCount)
+            damaged("第 " + std::to_string(m_position) + " 条记录不存在（记录编号不连续）");
     }
-    rc = m_cursor.step();
-    if (rc != SQLITE_ROW || m_cursor.columnInt(0) != m_position) {
-        m_cursorRow = 0;
-        m_cursor.reset();
-        damaged("第 " + std::to_string(m_position) + " 条记录无法读出（" +
-                (rc == SQLITE_ROW ? std::string("记录编号不连续") : m_db.errorMessage()) + "）");
-    }
-    m_cursorRow = m_position;
-    return true;
+    return &m_rows[m_position - m_firstRow];
 }
 
 void Database::damaged(const std::string& what) const
@@ -216,19 +240,21 @@ void Database::damaged(const std::string& what) const
 
 std::string Database::readField(int n)
 {
-    if (n < 1 || n > static_cast<int>(m_fields.size()) || !loadRow())
+    if (n < 1 || n > static_cast<int>(m_fields.size()))
         return {};
-    const int column = firstFieldColumn + n - 1;
-    const int type = m_cursor.columnType(column);
-    if (type != SQLITE_BLOB && type != SQLITE_TEXT)
+    const Row* row = loadRow();
+    if (!row)
+        return {};
+    if (!row->isText[n - 1])
         damaged("第 " + std::to_string(m_position) + " 条记录的第 " + std::to_string(n) +
                 " 个字段不是文本");
-    return std::string(m_cursor.columnBytes(column));
+    return row->values[n - 1];
 }
 
 bool Database::isDeleted()
 {
-    return loadRow() && m_cursor.columnInt(1) != 0;
+    const Row* row = loadRow();
+    return row && row->deleted;
 }
 
 bool Database::fits(const std::vector<std::string>& values) const
@@ -262,21 +288,38 @@ bool Database::modify(const std::vector<std::string>& values)
 {
     if (values.empty() || !fits(values) || m_position < 1 || m_position > m_count)
         return false;
-    invalidateRow();
     sqlite::Statement& update = m_update[values.size()];
     for (std::size_t i = 0; i < values.size(); ++i)
         update.bindBytes(static_cast<int>(i) + 1, values[i]);
     update.bindInt(static_cast<int>(values.size()) + 1, m_position);
-    return update.run();
+    if (!update.run()) {
+        invalidateRow();
+        return false;
+    }
+    // Keep a buffered copy current rather than reading the block again: an
+    // insertion rewrites every record from the end backwards.
+    if (m_position >= m_firstRow && m_position < m_firstRow + m_rowCount) {
+        Row& row = m_rows[m_position - m_firstRow];
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            row.values[i] = values[i];
+            row.isText[i] = true;
+        }
+    }
+    return true;
 }
 
 bool Database::markDeleted()
 {
     if (m_position < 1 || m_position > m_count)
         return false;
-    invalidateRow();
     m_markDeleted.bindInt(1, m_position);
-    return m_markDeleted.run();
+    if (!m_markDeleted.run()) {
+        invalidateRow();
+        return false;
+    }
+    if (m_position >= m_firstRow && m_position < m_firstRow + m_rowCount)
+        m_rows[m_position - m_firstRow].deleted = true;
+    return true;
 }
 
 bool Database::pack()
@@ -318,7 +361,6 @@ bool Database::zap()
 
 bool Database::beginUnit()
 {
-    invalidateRow();
     const std::string name = "unit" + std::to_string(m_unitDepth);
     if (!m_db.exec(("SAVEPOINT " + name).c_str()))
         return false;
@@ -332,15 +374,16 @@ bool Database::endUnit(bool commit)
 {
     if (m_unitDepth == 0)
         return false;
-    invalidateRow();
     --m_unitDepth;
     const std::string name = "unit" + std::to_string(m_unitDepth);
     // An inner unit that gives up takes the whole action with it.
     if (!commit)
         m_unitFailed = true;
     if (m_unitDepth > 0) {
-        if (!commit)
+        if (!commit) {
             m_db.exec(("ROLLBACK TO " + name).c_str());
+            invalidateRow();
+        }
         m_db.exec(("RELEASE " + name).c_str());
         return commit;
     }
@@ -350,6 +393,7 @@ bool Database::endUnit(bool commit)
     if (!ok) {
         m_db.exec(("ROLLBACK TO " + name).c_str());
         m_db.exec(("RELEASE " + name).c_str());
+        invalidateRow();
         reloadCount();
         setPosition(m_position);
     }

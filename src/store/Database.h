@@ -36,10 +36,14 @@ public:
     bool endUnit(bool commit);
 
 private:
+    struct Row;
+
     Database() = default;
     bool prepare();
     bool fits(const std::vector<std::string>& values) const;
-    bool loadRow();
+    // The buffered record at the position, nullptr outside the records.
+    Row* loadRow();
+    void fillFrom(int first);
     void invalidateRow();
     void reloadCount();
     [[noreturn]] void damaged(const std::string& what) const;
@@ -50,10 +54,20 @@ private:
     int m_count = 0;
     int m_position = 0;
 
-    // Reads walk forward through one open statement: a move to the next record
-    // is one step, any other move re-seeks.
+    // Records are read a block at a time into reused buffers, so that a walk in
+    // either direction costs one query per block and no read lock is held
+    // between calls.
+    struct Row
+    {
+        bool deleted = false;
+        std::vector<std::string> values;
+        std::vector<bool> isText;
+    };
+    static constexpr int blockSize = 256;
     sqlite::Statement m_cursor;
-    int m_cursorRow = 0;
+    std::vector<Row> m_rows;
+    int m_firstRow = 0; // record number of m_rows[0]
+    int m_rowCount = 0; // rows of m_rows that hold records
 
     sqlite::Statement m_insert;
     std::vector<sqlite::Statement> m_update; // [k]: overwrite fields 1 .. k

@@ -1,0 +1,493 @@
+#include "Catalogues.h"
+#include "RecordStore.h"
+#include "StoreFixture.h"
+#include "Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using fixture::Record;
+
+namespace {
+
+const std::vector<Record> fiveEntries = {
+    {"A", "a1", "x", "", "", ""}, {"A", "a2", "", "", "", ""}, {"B", "b1", "", "", "", ""},
+    {"C", "c1", "", "", "", ""},  {"C", "c2", "", "", "", ""},
+};
+
+std::string names(RecordStore& store)
+{
+    std::string all;
+    for (const Record& record : fixture::readAll(store))
+        all += (all.empty() ? "" : ",") + record[0] + record[1];
+    return all;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool rawExec(const char* path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(path, &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+class TestRecordStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void navigation_data();
+    void navigation();
+    void writes_data();
+    void writes();
+    void findFailureKeepsPosition();
+    void byteLengths_data();
+    void byteLengths();
+    void noCurrentDatabase();
+    void databasesKeepTheirOwnPositions();
+    void createNeverOverwrites();
+    void refusesBadFiles_data();
+    void refusesBadFiles();
+    void refusesPathsOutsideTheWorkingDirectory();
+    void writeScopeCommitsTogether();
+    void writeScopeUndoneWhenLeft();
+    void nonTextValueEndsTheProgram();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestRecordStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    QVERIFY(fixture::makeCatalogue("five", fiveEntries));
+}
+
+// A script of moves, then where the store stands: position, before-first,
+// after-last and the name read there.
+void TestRecordStore::navigation_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("beforeFirst");
+    QTest::addColumn<bool>("afterLast");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("opened on record 1") << "" << 1 << false << false << "a1";
+    QTest::newRow("last") << "last" << 5 << false << false << "c2";
+    QTest::newRow("skip forward") << "first;skip 1;skip 1" << 3 << false << false << "b1";
+    QTest::newRow("skip back") << "last;skip -1" << 4 << false << false << "c1";
+    QTest::newRow("past the last") << "last;skip 1" << 6 << false << true << "";
+    QTest::newRow("past the last is sticky") << "last;skip 3" << 6 << false << true << "";
+    QTest::newRow("before the first") << "first;skip -1" << 0 << true << false << "";
+    QTest::newRow("back in from before") << "first;skip -1;skip 1" << 1 << false << false << "a1";
+    QTest::newRow("goTo count + 1") << "goto 6" << 6 << false << true << "";
+    QTest::newRow("goTo clamps") << "goto 99" << 6 << false << true << "";
+    QTest::newRow("goTo 0") << "goto 0" << 0 << true << false << "";
+    QTest::newRow("goTo then walk") << "goto 2;skip 1;skip 1" << 4 << false << false << "c1";
+    QTest::newRow("find from the start") << "first;find c1" << 4 << false << false << "c1";
+    QTest::newRow("find includes current") << "goto 3;find b1" << 3 << false << false << "b1";
+    QTest::newRow("find looks forward only") << "goto 3;find a1" << 3 << false << false << "b1";
+}
+
+void TestRecordStore::navigation()
+{
+    QFETCH(QString, script);
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
+        const QStringList words = step.split(' ');
+        if (words[0] == "first")
+            store.first();
+        else if (words[0] == "last")
+            store.last();
+        else if (words[0] == "goto")
+            store.goTo(words[1].toInt());
+        else if (words[0] == "skip")
+            store.skip(words[1].toInt());
+        else if (words[0] == "find")
+            store.find([&] { return store.readField(2) == words[1].toStdString(); });
+        else
+            QFAIL(qPrintable("unknown step " + step));
+    }
+    QTEST(store.recordNumber(), "position");
+    QTEST(store.isBeforeFirst(), "beforeFirst");
+    QTEST(store.isAfterLast(), "afterLast");
+    QTEST(QString::fromStdString(store.readField(2)), "name");
+}
+
+// A script of writes, then every record's category and name and the count.
+void TestRecordStore::writes_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("contents");
+
+    QTest::newRow("append") << "append D d1" << "Aa1,Aa2,Bb1,Cc1,Cc2,Dd1";
+    QTest::newRow("append blank") << "blank" << "Aa1,Aa2,Bb1,Cc1,Cc2,";
+    QTest::newRow("modify one field") << "goto 2;modify1 Z" << "Aa1,Za2,Bb1,Cc1,Cc2";
+    QTest::newRow("modify two fields") << "goto 5;modify2 Z z" << "Aa1,Aa2,Bb1,Cc1,Zz";
+    QTest::newRow("modify outside records") << "goto 6;modify2 Z z" << "Aa1,Aa2,Bb1,Cc1,Cc2";
+    QTest::newRow("remove then pack") << "goto 3;remove;pack" << "Aa1,Aa2,Cc1,Cc2";
+    QTest::newRow("removed stays until pack") << "goto 3;remove" << "Aa1,Aa2,Bb1,Cc1,Cc2";
+    QTest::newRow("remove by category from record 1") << "first;removeCat C;pack"
+                                                       << "Aa1,Aa2,Bb1";
+    QTest::newRow("remove by category from current on") << "goto 2;removeCat A;pack"
+                                                         << "Aa1,Bb1,Cc1,Cc2";
+    QTest::newRow("remove first and last") << "first;remove;last;remove;pack" << "Aa2,Bb1,Cc1";
+    QTest::newRow("pack keeps numbers dense") << "goto 2;remove;goto 4;remove;pack;append E e"
+                                              << "Aa1,Bb1,Cc2,Ee";
+    QTest::newRow("zap") << "zap" << "";
+    QTest::newRow("zap then append") << "zap;append D d" << "Dd";
+}
+
+void TestRecordStore::writes()
+{
+    QFETCH(QString, script);
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
+        const QStringList words = step.split(' ');
+        std::vector<std::string> values;
+        for (int i = 1; i < words.size(); ++i)
+            values.push_back(words[i].toStdString());
+        if (words[0] == "append")
+            QVERIFY(store.append(values));
+        else if (words[0] == "blank")
+            QVERIFY(store.appendBlank());
+        else if (words[0].startsWith("modify"))
+            store.modify(values);
+        else if (words[0] == "goto")
+            store.goTo(words[1].toInt());
+        else if (words[0] == "first")
+            store.first();
+        else if (words[0] == "last")
+            store.last();
+        else if (words[0] == "remove")
+            QVERIFY(store.remove());
+        else if (words[0] == "removeCat")
+            QVERIFY(store.remove([&] { return store.readField(1) == values[0]; }));
+        else if (words[0] == "pack")
+            QVERIFY(store.pack());
+        else if (words[0] == "zap")
+            QVERIFY(store.zap());
+        else
+            QFAIL(qPrintable("unknown step " + step));
+    }
+    QTEST(QString::fromStdString(names(store)), "contents");
+
+    // What was written is what another opening of the file reads.
+    RecordStore reopened;
+    QVERIFY(reopened.open("five"));
+    QTEST(QString::fromStdString(names(reopened)), "contents");
+}
+
+void TestRecordStore::findFailureKeepsPosition()
+{
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    store.goTo(2);
+    int examined = 0;
+    auto nothing = [&] {
+        ++examined;
+        return false;
+    };
+    QVERIFY(!store.find(nothing));
+    QCOMPARE(store.recordNumber(), 2);
+    QCOMPARE(examined, 4);
+    // A second search right after a failed one examines the same records.
+    examined = 0;
+    QVERIFY(store.find([&] {
+        ++examined;
+        return store.readField(2) == "c2";
+    }));
+    QCOMPARE(examined, 4);
+    QCOMPARE(store.recordNumber(), 5);
+}
+
+void TestRecordStore::byteLengths_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("name of 20 bytes") << "分类" << QString(10, QChar(0x540D)) << true;
+    QTest::newRow("name of 21 bytes") << "分类" << QString(10, QChar(0x540D)) + "x" << false;
+    QTest::newRow("category of 50 bytes") << QString(25, QChar(0x7C7B)) << "名" << true;
+    QTest::newRow("category of 51 bytes") << QString(25, QChar(0x7C7B)) + "x" << "名" << false;
+    // U+20000 lies outside GBK: four bytes in GB18030, five of them fill the name.
+    QTest::newRow("four-byte characters") << "分类" << QString::fromUcs4(U"\U00020000").repeated(5)
+                                          << true;
+    QTest::newRow("four-byte characters over") << "分类"
+                                               << QString::fromUcs4(U"\U00020000").repeated(5) + "x"
+                                               << false;
+    QTest::newRow("empty texts") << "" << "" << true;
+}
+
+void TestRecordStore::byteLengths()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, name);
+    QFETCH(bool, stored);
+    const Record entry = {text::fromQString(category), text::fromQString(name), "m", "", "", ""};
+
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    QCOMPARE(store.append(entry), stored);
+    store.goTo(3);
+    QCOMPARE(store.modify(entry), stored);
+
+    RecordStore reopened;
+    QVERIFY(reopened.open("five"));
+    const auto records = fixture::readAll(reopened);
+    QCOMPARE(records.size(), stored ? 6u : 5u);
+    // A refused write writes nothing, not a shortened text.
+    QCOMPARE(records[2] == entry, stored);
+    if (stored) {
+        QCOMPARE(records.back(), entry);
+        QCOMPARE(text::toQString(records.back()[1]), name);
+    }
+}
+
+void TestRecordStore::noCurrentDatabase()
+{
+    RecordStore store;
+    store.first();
+    store.skip(3);
+    QCOMPARE(store.recordCount(), 0);
+    QCOMPARE(store.recordNumber(), 0);
+    QCOMPARE(store.readField(1), std::string());
+    QVERIFY(!store.find([] { return true; }));
+    QVERIFY(!store.append({"A", "a"}));
+    QVERIFY(!store.appendBlank());
+    QVERIFY(!store.modify({"A"}));
+    QVERIFY(!store.remove());
+    QVERIFY(!store.pack());
+    QVERIFY(!store.zap());
+    QVERIFY(!store.select("five"));
+
+    // Closing the current database leaves none current.
+    QVERIFY(store.open("five"));
+    store.close("five");
+    QCOMPARE(store.current(), std::string());
+    QCOMPARE(store.recordCount(), 0);
+    QVERIFY(!store.append({"A", "a"}));
+}
+
+void TestRecordStore::databasesKeepTheirOwnPositions()
+{
+    QVERIFY(fixture::makeCatalogue("other", {{"X", "x1"}, {"X", "x2"}, {"Y", "y1"}}));
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    store.goTo(4);
+    QVERIFY(store.open("other"));
+    QCOMPARE(store.current(), std::string("other"));
+    QCOMPARE(store.recordNumber(), 1);
+    store.last();
+
+    QVERIFY(store.select("five"));
+    QCOMPARE(store.recordNumber(), 4);
+    QCOMPARE(store.readField(2), std::string("c1"));
+    QCOMPARE(store.recordCount(), 5);
+    QVERIFY(store.modify({"Q"}));
+
+    QVERIFY(store.select("other"));
+    QCOMPARE(store.readField(2), std::string("y1"));
+    QCOMPARE(store.recordCount(), 3);
+    QVERIFY(!store.select("nothing"));
+    QCOMPARE(store.current(), std::string("other"));
+
+    store.closeAll();
+    QVERIFY(!store.select("five"));
+    QVERIFY(!store.select("other"));
+}
+
+void TestRecordStore::createNeverOverwrites()
+{
+    const QByteArray before = fileBytes("five.edb");
+    RecordStore store;
+    QVERIFY(!store.create("five", catalogues::personalSchema()));
+    QCOMPARE(fileBytes("five.edb"), before);
+
+    QVERIFY(store.create("fresh", catalogues::personalSchema()));
+    QVERIFY(store.open("fresh"));
+    QCOMPARE(store.recordCount(), 0);
+    QVERIFY(store.isAfterLast());
+    const auto fields = store.fields();
+    QCOMPARE(fields.size(), 6u);
+    QCOMPARE(text::toQString(fields[0].name), QString("分类"));
+    QCOMPARE(fields[0].maxLength, 50);
+    QCOMPARE(fields[1].maxLength, 20);
+    QVERIFY(fields[5].kind == FieldKind::Memo);
+    QCOMPARE(QDir().entryList({"fresh*"}, QDir::Files), QStringList{"fresh.edb"});
+}
+
+void TestRecordStore::refusesBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty: the file is missing
+
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("empty file") << QByteArray("");
+    QByteArray noise(8192, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("random bytes") << noise;
+    const QByteArray good = fileBytes("five.edb");
+    QTest::newRow("truncated") << good.left(good.size() - 1024);
+    QTest::newRow("header only") << good.left(100);
+    QByteArray brokenHeader = good;
+    brokenHeader[0] = 'X';
+    QTest::newRow("damaged header") << brokenHeader;
+}
+
+void TestRecordStore::refusesBadFiles()
+{
+    QFETCH(QByteArray, contents);
+    const char* tag = QTest::currentDataTag();
+    const bool missing = QByteArray(tag) == "missing";
+    if (!missing)
+        QVERIFY(writeFile("bad.edb", contents));
+    const QStringList before = QDir().entryList(QDir::Files);
+
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    QVERIFY(!store.open("bad"));
+    // The refused open changed nothing: no file made, no file altered, the
+    // previous database still current.
+    QCOMPARE(QDir().entryList(QDir::Files), before);
+    if (!missing)
+        QCOMPARE(fileBytes("bad.edb"), contents);
+    QCOMPARE(store.current(), std::string("five"));
+    QVERIFY(!store.isOpen("bad"));
+}
+
+void TestRecordStore::refusesPathsOutsideTheWorkingDirectory()
+{
+    QVERIFY(QDir().mkdir("sub"));
+    QVERIFY(QFile::copy("five.edb", "sub/inner.edb"));
+    RecordStore store;
+    QVERIFY(!store.open("sub/inner"));
+    QVERIFY(!store.create("sub/other", catalogues::personalSchema()));
+    QVERIFY(!QFile::exists("sub/other.edb"));
+
+    // An SQLite file that is not a catalogue.
+    QVERIFY(rawExec("foreign.edb", "CREATE TABLE t(x); INSERT INTO t VALUES(1);"));
+    QVERIFY(!store.open("foreign"));
+    // A catalogue whose table lost a field column.
+    QVERIFY(QFile::copy("five.edb", "broken.edb"));
+    QVERIFY(rawExec("broken.edb", "ALTER TABLE records DROP COLUMN f6;"));
+    QVERIFY(!store.open("broken"));
+}
+
+void TestRecordStore::writeScopeCommitsTogether()
+{
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    {
+        RecordStore::WriteScope scope(store);
+        QVERIFY(store.append({"D", "d1"}));
+        store.goTo(1);
+        QVERIFY(store.modify({"Z"}));
+        // Another connection sees nothing before the commit.
+        RecordStore reader;
+        QVERIFY(reader.open("five"));
+        QCOMPARE(QString::fromStdString(names(reader)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
+        QVERIFY(scope.commit());
+    }
+    RecordStore reopened;
+    QVERIFY(reopened.open("five"));
+    QCOMPARE(QString::fromStdString(names(reopened)), QString("Za1,Aa2,Bb1,Cc1,Cc2,Dd1"));
+}
+
+void TestRecordStore::writeScopeUndoneWhenLeft()
+{
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    {
+        RecordStore::WriteScope scope(store);
+        QVERIFY(store.append({"D", "d1"}));
+        {
+            // Nested scopes commit only with the outermost one.
+            RecordStore::WriteScope inner(store);
+            store.goTo(2);
+            QVERIFY(store.remove());
+            QVERIFY(store.pack());
+            QVERIFY(inner.commit());
+        }
+        QCOMPARE(store.recordCount(), 5);
+    }
+    QCOMPARE(store.recordCount(), 5);
+    QCOMPARE(QString::fromStdString(names(store)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
+
+    // An inner scope that gives up takes the whole action with it.
+    {
+        RecordStore::WriteScope scope(store);
+        QVERIFY(store.append({"D", "d1"}));
+        {
+            RecordStore::WriteScope inner(store);
+            QVERIFY(store.append({"E", "e1"}));
+        }
+        QVERIFY(!scope.commit());
+    }
+    RecordStore reopened;
+    QVERIFY(reopened.open("five"));
+    QCOMPARE(QString::fromStdString(names(reopened)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
+}
+
+void TestRecordStore::nonTextValueEndsTheProgram()
+{
+    QVERIFY(rawExec("five.edb", "UPDATE records SET f3 = 42 WHERE recno = 4"));
+    int pipeEnds[2];
+    QCOMPARE(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDERR_FILENO);
+        RecordStore store;
+        if (!store.open("five"))
+            _exit(7);
+        store.goTo(4);
+        (void)store.readField(2); // a text field of the same record reads fine
+        (void)store.readField(3);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    QByteArray message;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, n);
+    close(pipeEnds[0]);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), EXIT_FAILURE);
+    const QString text = QString::fromUtf8(message);
+    QVERIFY2(text.contains("five") && text.contains("第 4 条记录") && text.contains("第 3 个字段"),
+             qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "TestRecordStore.moc"

@@ -1,0 +1,88 @@
+#include "Text.h"
+
+#include <QtTest>
+
+class TestText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void trimming_data();
+    void trimming();
+    void encodings_data();
+    void encodings();
+    void roundTrip_data();
+    void roundTrip();
+};
+
+void TestText::trimming_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("nothing to trim") << QByteArray("abc") << QByteArray("abc");
+    QTest::newRow("both ends") << QByteArray("  a b \t") << QByteArray("a b");
+    QTest::newRow("only blanks") << QByteArray(" \t\r\n ") << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("line breaks") << QByteArray("\r\nx\r\n") << QByteArray("x");
+    // GBK "山药": the bytes of a double-byte character are never taken for blanks.
+    QTest::newRow("gbk") << QByteArray(" \xc9\xbd\xd2\xa9 ") << QByteArray("\xc9\xbd\xd2\xa9");
+    // A full-width space (A1 A1) is a character of the text, not a blank.
+    QTest::newRow("full-width space kept") << QByteArray("\xa1\xa1x") << QByteArray("\xa1\xa1x");
+}
+
+void TestText::trimming()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    const std::string_view result = text::trimmed(std::string_view(input.data(), input.size()));
+    QCOMPARE(QByteArray(result.data(), result.size()), expected);
+}
+
+void TestText::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("gbk");
+
+    QTest::newRow("ascii") << QByteArray("plain, text") << true << true;
+    // Much UTF-8 is also well-formed GBK, which is why UTF-8 is tried first.
+    QTest::newRow("utf-8 chinese") << QByteArray("山药") << true << true;
+    QTest::newRow("gbk chinese") << QByteArray("\xd6\xd0\xce\xc4") << false << true;
+    QTest::newRow("gb18030 four bytes") << QByteArray("\x95\x32\x82\x36") << false << true;
+    QTest::newRow("cut gbk") << QByteArray("\xc9\xbd\xd2") << false << false;
+    QTest::newRow("bad trail byte") << QByteArray("\xc9\x7f") << false << false;
+    QTest::newRow("0xff") << QByteArray("a\xff") << false << false;
+}
+
+void TestText::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    const std::string_view view(bytes.data(), bytes.size());
+    QTEST(text::isValidUtf8(view), "utf8");
+    QTEST(text::isValidGbk(view), "gbk");
+}
+
+void TestText::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bytes");
+
+    QTest::newRow("chinese") << QString("山药小米粥") << 10;
+    QTest::newRow("mixed") << QString("维生素C 12mg") << 12;
+    QTest::newRow("outside gbk") << QString::fromUcs4(U"\U00020000") << 4;
+    QTest::newRow("euro sign") << QString("€") << 2;
+}
+
+void TestText::roundTrip()
+{
+    QFETCH(QString, text);
+    const text::Bytes gbk = text::fromQString(text);
+    QTEST(int(text::byteLength(gbk)), "bytes");
+    QCOMPARE(text::toQString(gbk), text);
+    QCOMPARE(text::gbkToUtf8(gbk), text.toStdString());
+    QCOMPARE(text::utf8ToGbk(text.toStdString()), gbk);
+}
+
+QTEST_GUILESS_MAIN(TestText)
+#include "TestText.moc"
