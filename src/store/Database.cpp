@@ -126,7 +126,7 @@ bool Database::prepare()
     if (isTruncated(sqlite3_db_filename(handle, "main")))
         return false;
     if (!m_db.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"
-                   " PRAGMA cache_size = -32768"))
+                   " PRAGMA cache_size = -32768; PRAGMA mmap_size = 268435456"))
         return false;
 
     sqlite::Statement fields(handle, "SELECT num, name, kind, max_length FROM fields ORDER BY num");
@@ -181,56 +181,90 @@ void Database::setPosition(int n)
     m_position = std::clamp(n, 0, m_count + 1);
 }
 
-void Database::invalidateRow()
+void Database::Block::clear()
 {
-    m_rowCount = 0;
+    bytes.clear();
+    spans.clear();
+    deleted.clear();
 }
 
-void Database::fillFrom(int first)
+void Database::Block::add(std::string_view value, bool isText)
+{
+    spans.push_back({static_cast<std::uint32_t>(bytes.size()),
+                     static_cast<std::uint32_t>(value.size()), isText});
+    bytes += value;
+}
+
+void Database::Block::replace(std::size_t span, std::string_view value)
+{
+    // The old bytes stay unused until the block is read again.
+    spans[span] = {static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(value.size()),
+                   true};
+    bytes += value;
+}
+
+void Database::dropCache()
+{
+    m_kept.clear();
+    m_windowBlock = -1;
+}
+
+void Database::readBlock(std::size_t blockIndex)
 {
     const int fieldCount = static_cast<int>(m_fields.size());
-    m_rows.resize(blockSize);
-    m_firstRow = first;
-    m_rowCount = 0;
-    m_cursor.reset();
+    const int first = static_cast<int>(blockIndex) * blockSize + 1;
+    const int wanted = std::min(blockSize, m_count - first + 1);
+    if (m_kept.size() <= blockIndex)
+        m_kept.resize(blockIndex + 1);
+    Block& kept = m_kept[blockIndex];
+    const bool keep = kept.records() < wanted;
+    if (keep)
+        kept.clear();
+    m_window.clear();
+    m_windowBlock = static_cast<long>(blockIndex);
+
     m_cursor.bindInt(1, first);
     int rc = SQLITE_OK;
-    while (m_rowCount < blockSize && (rc = m_cursor.step()) == SQLITE_ROW) {
-        if (m_cursor.columnInt(0) != first + m_rowCount) {
-            rc = SQLITE_CORRUPT;
+    while (m_window.records() < wanted && (rc = m_cursor.step()) == SQLITE_ROW) {
+        if (m_cursor.columnInt(0) != first + m_window.records())
             break;
-        }
-        Row& row = m_rows[m_rowCount++];
-        row.deleted = m_cursor.columnInt(1) != 0;
-        row.values.resize(fieldCount);
-        row.isText.resize(fieldCount);
-        for (int n = 0; n < fieldCount; ++n) {
-            const int type = m_cursor.columnType(firstFieldColumn + n);
-            row.isText[n] = type == SQLITE_BLOB || type == SQLITE_TEXT;
-            const std::string_view bytes = m_cursor.columnBytes(firstFieldColumn + n);
-            row.values[n].assign(bytes.data(), bytes.size());
+        const bool deleted = m_cursor.columnInt(1) != 0;
+        m_window.deleted.push_back(deleted);
+        if (keep)
+            kept.deleted.push_back(deleted);
+        for (int n = 1; n <= fieldCount; ++n) {
+            const int column = firstFieldColumn + n - 1;
+            const int type = m_cursor.columnType(column);
+            const bool isText = type == SQLITE_BLOB || type == SQLITE_TEXT;
+            const std::string_view value = m_cursor.columnBytes(column);
+            m_window.add(value, isText);
+            if (keep)
+                kept.add(isKept(n) ? value : std::string_view(), isText);
         }
     }
     const std::string error = m_db.errorMessage();
     m_cursor.reset();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        m_rowCount = 0;
-        damaged("第 " + std::to_string(first) + " 条记录起无法读出（" + error + "）");
+    if (m_window.records() < wanted) {
+        const int missing = first + m_window.records();
+        kept.clear();
+        m_windowBlock = -1;
+        damaged("第 " + std::to_string(missing) + " 条记录无法读出（" +
+                (rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string("记录编号不连续") : error) +
+                "）");
     }
 }
 
-Database::Row* Database::loadRow()
+Database::Block* Database::blockFor(int n, int& index)
 {
     if (m_position < 1 || m_position > m_count)
         return nullptr;
-    if (m_position < m_firstRow || m_position >= m_firstRow + m_rowCount) {
-        // Walking backwards, the block ends at the position; otherwise it starts there.
-        const bool backwards = m_rowCount > 0 && m_position == m_firstRow - 1;
-        fillFrom(backwards ? std::max(1, m_position - blockSize + 1) : m_position);
-        if (m_position >= m_firstRow + m_rowCount)
-            damaged("第 " + std::to_string(m_position) + " 条记录不存在（记录编号不连续）");
-    }
-    return &m_rows[m_position - m_firstRow];
+    const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
+    index = (m_position - 1) % blockSize;
+    if (isKept(n) && blockIndex < m_kept.size() && index < m_kept[blockIndex].records())
+        return &m_kept[blockIndex];
+    if (m_windowBlock != static_cast<long>(blockIndex) || index >= m_window.records())
+        readBlock(blockIndex);
+    return &m_window;
 }
 
 void Database::damaged(const std::string& what) const
@@ -238,23 +272,25 @@ void Database::damaged(const std::string& what) const
     reportFatal("数据库“" + m_alias + "”已损坏：" + what + "。程序将退出。");
 }
 
-std::string Database::readField(int n)
+std::string_view Database::readField(int n)
 {
-    if (n < 1 || n > static_cast<int>(m_fields.size()))
+    const int fieldCount = static_cast<int>(m_fields.size());
+    int index = 0;
+    const Block* block = n >= 1 && n <= fieldCount ? blockFor(n, index) : nullptr;
+    if (!block)
         return {};
-    const Row* row = loadRow();
-    if (!row)
-        return {};
-    if (!row->isText[n - 1])
+    const Span& span = block->spans[static_cast<std::size_t>(index) * fieldCount + n - 1];
+    if (!span.isText)
         damaged("第 " + std::to_string(m_position) + " 条记录的第 " + std::to_string(n) +
                 " 个字段不是文本");
-    return row->values[n - 1];
+    return std::string_view(block->bytes).substr(span.offset, span.length);
 }
 
 bool Database::isDeleted()
 {
-    const Row* row = loadRow();
-    return row && row->deleted;
+    int index = 0;
+    const Block* block = blockFor(1, index);
+    return block && block->deleted[index];
 }
 
 bool Database::fits(const std::vector<std::string>& values) const
@@ -273,7 +309,7 @@ bool Database::append(const std::vector<std::string>& values)
 {
     if (!fits(values))
         return false;
-    invalidateRow();
+    // The block that receives the record is read again when next visited.
     m_insert.bindInt(1, m_count + 1);
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         m_insert.bindBytes(static_cast<int>(i) + 2, i < values.size() ? values[i] : std::string());
@@ -293,17 +329,19 @@ bool Database::modify(const std::vector<std::string>& values)
         update.bindBytes(static_cast<int>(i) + 1, values[i]);
     update.bindInt(static_cast<int>(values.size()) + 1, m_position);
     if (!update.run()) {
-        invalidateRow();
+        dropCache();
         return false;
     }
     // Keep a buffered copy current rather than reading the block again: an
     // insertion rewrites every record from the end backwards.
-    if (m_position >= m_firstRow && m_position < m_firstRow + m_rowCount) {
-        Row& row = m_rows[m_position - m_firstRow];
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            row.values[i] = values[i];
-            row.isText[i] = true;
-        }
+    const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
+    const auto first = static_cast<std::size_t>((m_position - 1) % blockSize) * m_fields.size();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (blockIndex < m_kept.size() && first < m_kept[blockIndex].spans.size() &&
+            isKept(static_cast<int>(i) + 1))
+            m_kept[blockIndex].replace(first + i, values[i]);
+        if (m_windowBlock == static_cast<long>(blockIndex) && first < m_window.spans.size())
+            m_window.replace(first + i, values[i]);
     }
     return true;
 }
@@ -314,17 +352,21 @@ bool Database::markDeleted()
         return false;
     m_markDeleted.bindInt(1, m_position);
     if (!m_markDeleted.run()) {
-        invalidateRow();
+        dropCache();
         return false;
     }
-    if (m_position >= m_firstRow && m_position < m_firstRow + m_rowCount)
-        m_rows[m_position - m_firstRow].deleted = true;
+    const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
+    const auto index = static_cast<std::size_t>((m_position - 1) % blockSize);
+    if (blockIndex < m_kept.size() && index < m_kept[blockIndex].deleted.size())
+        m_kept[blockIndex].deleted[index] = true;
+    if (m_windowBlock == static_cast<long>(blockIndex) && index < m_window.deleted.size())
+        m_window.deleted[index] = true;
     return true;
 }
 
 bool Database::pack()
 {
-    invalidateRow();
+    dropCache();
     if (!beginUnit())
         return false;
     bool ok = m_db.exec("DELETE FROM records WHERE deleted <> 0");
@@ -352,7 +394,7 @@ bool Database::pack()
 
 bool Database::zap()
 {
-    invalidateRow();
+    dropCache();
     const bool ok = m_db.exec("DELETE FROM records");
     reloadCount();
     m_position = 1;
@@ -382,7 +424,7 @@ bool Database::endUnit(bool commit)
     if (m_unitDepth > 0) {
         if (!commit) {
             m_db.exec(("ROLLBACK TO " + name).c_str());
-            invalidateRow();
+            dropCache();
         }
         m_db.exec(("RELEASE " + name).c_str());
         return commit;
@@ -393,7 +435,7 @@ bool Database::endUnit(bool commit)
     if (!ok) {
         m_db.exec(("ROLLBACK TO " + name).c_str());
         m_db.exec(("RELEASE " + name).c_str());
-        invalidateRow();
+        dropCache();
         reloadCount();
         setPosition(m_position);
     }

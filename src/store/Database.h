@@ -3,7 +3,9 @@
 #include "RecordStore.h"
 #include "Sqlite.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One open database file: its connection, field definitions, record count and
@@ -22,7 +24,7 @@ public:
     int position() const { return m_position; }
     void setPosition(int n);
 
-    std::string readField(int n);
+    std::string_view readField(int n);
     bool isDeleted();
 
     bool append(const std::vector<std::string>& values);
@@ -36,15 +38,16 @@ public:
     bool endUnit(bool commit);
 
 private:
-    struct Row;
+    struct Block;
 
     Database() = default;
     bool prepare();
     bool fits(const std::vector<std::string>& values) const;
-    // The buffered record at the position, nullptr outside the records.
-    Row* loadRow();
-    void fillFrom(int first);
-    void invalidateRow();
+    // The block that holds field n of the position, read when needed, and the
+    // position's index in it; nullptr outside the records.
+    Block* blockFor(int n, int& index);
+    void readBlock(std::size_t block);
+    void dropCache();
     void reloadCount();
     [[noreturn]] void damaged(const std::string& what) const;
 
@@ -54,20 +57,32 @@ private:
     int m_count = 0;
     int m_position = 0;
 
-    // Records are read a block at a time into reused buffers, so that a walk in
-    // either direction costs one query per block and no read lock is held
-    // between calls.
-    struct Row
+    // Records are read a block at a time. The short text fields (categories,
+    // names) of every block read are kept, so that searches and tree builds run
+    // from memory; the long memo texts are kept for the last block read only.
+    // No read lock is held between calls, and writes keep both copies current.
+    struct Span
     {
-        bool deleted = false;
-        std::vector<std::string> values;
-        std::vector<bool> isText;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        bool isText = true;
+    };
+    struct Block
+    {
+        std::string bytes;
+        std::vector<Span> spans; // one per field of each record
+        std::vector<char> deleted;
+        int records() const { return static_cast<int>(deleted.size()); }
+        void clear();
+        void add(std::string_view value, bool isText);
+        void replace(std::size_t span, std::string_view value);
     };
     static constexpr int blockSize = 256;
+    bool isKept(int field) const { return m_fields[field - 1].kind == FieldKind::Text; }
     sqlite::Statement m_cursor;
-    std::vector<Row> m_rows;
-    int m_firstRow = 0; // record number of m_rows[0]
-    int m_rowCount = 0; // rows of m_rows that hold records
+    std::vector<Block> m_kept;  // by block number; empty until read
+    Block m_window;             // every field of block m_windowBlock
+    long m_windowBlock = -1;
 
     sqlite::Statement m_insert;
     std::vector<sqlite::Statement> m_update; // [k]: overwrite fields 1 .. k

@@ -151,9 +151,9 @@ bool RecordStore::isAfterLast() const
     return m_current && m_current->position() > m_current->count();
 }
 
-std::string RecordStore::readField(int n)
+std::string_view RecordStore::readField(int n)
 {
-    return m_current ? m_current->readField(n) : std::string();
+    return m_current ? m_current->readField(n) : std::string_view();
 }
 
 bool RecordStore::find(const Predicate& predicate)

@@ -71,8 +71,9 @@ public:
     bool isAfterLast() const;
 
     // Field n (from 1) of the current record; empty outside the records and for
-    // a field number the database does not have.
-    std::string readField(int n);
+    // a field number the database does not have. The view stays valid until
+    // the next move, write or close: copy what must outlive that.
+    std::string_view readField(int n);
 
     // Tries the current record, then each following one, and stays on the first
     // for which the predicate holds. When none does, the position is left where

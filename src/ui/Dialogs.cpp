@@ -1,1 +1,157 @@
-// being written
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+namespace ui::Dialogs {
+
+namespace {
+
+struct ScriptedInput
+{
+    bool ok = true;
+    QString text;
+};
+
+// Boxes are shown from the GUI thread only, so plain file-level state will do.
+struct State
+{
+    bool testMode = false;
+    QQueue<Answer> answers;
+    QQueue<ScriptedInput> inputs;
+    QVector<Shown> shown;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// The code packs the buttons into its low bits and the icon into the next ones.
+constexpr int kButtonsMask = 0x0F;
+constexpr int kYesNoButtons = 4;
+constexpr int kIconMask = 0x70;
+
+bool hasYesNo(int code)
+{
+    return (code & kButtonsMask) == kYesNoButtons;
+}
+
+QMessageBox::Icon iconOf(int code)
+{
+    switch (code & kIconMask) {
+    case 16:
+        return QMessageBox::Critical;
+    case 32:
+        return QMessageBox::Question;
+    case 48:
+        return QMessageBox::Warning;
+    case 64:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QString titleOrDefault(const QString& title)
+{
+    return title.isEmpty() ? defaultTitle() : title;
+}
+
+} // namespace
+
+QString defaultTitle()
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Vandrel") : name;
+}
+
+Answer message(QWidget* parent, const QString& text, int code, const QString& title)
+{
+    State& s = state();
+    const QString shownTitle = titleOrDefault(title);
+    s.shown.append({text, shownTitle, code, false});
+
+    if (s.testMode) {
+        const Answer scripted = s.answers.isEmpty() ? Yes : s.answers.dequeue();
+        if (!hasYesNo(code))
+            return Ok;
+        return scripted == No ? No : Yes;
+    }
+
+    QMessageBox box(iconOf(code), shownTitle, text, QMessageBox::NoButton, parent);
+    if (!hasYesNo(code)) {
+        QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        box.exec();
+        return Ok;
+    }
+    QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes ? Yes : No;
+}
+
+bool input(QWidget* parent, const QString& prompt, const QString& title, QString& text)
+{
+    State& s = state();
+    const QString shownTitle = titleOrDefault(title);
+    s.shown.append({prompt, shownTitle, 0, true});
+
+    if (s.testMode) {
+        const ScriptedInput scripted = s.inputs.isEmpty() ? ScriptedInput{} : s.inputs.dequeue();
+        text = scripted.ok ? scripted.text : QString();
+        return scripted.ok;
+    }
+
+    QInputDialog box(parent);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(shownTitle);
+    box.setLabelText(prompt);
+    box.setTextValue({});
+    box.setOkButtonText(QStringLiteral("确定"));
+    box.setCancelButtonText(QStringLiteral("取消"));
+    const bool ok = box.exec() == QDialog::Accepted;
+    // A cancelled box leaves no half-typed text behind.
+    text = ok ? box.textValue() : QString();
+    return ok;
+}
+
+void setTestMode(bool on)
+{
+    State& s = state();
+    s.testMode = on;
+    if (!on) {
+        s.answers.clear();
+        s.inputs.clear();
+    }
+}
+
+void setNextAnswer(Answer answer)
+{
+    state().answers.enqueue(answer);
+}
+
+void setNextInput(bool ok, const QString& text)
+{
+    state().inputs.enqueue({ok, text});
+}
+
+QVector<Shown> shown()
+{
+    return state().shown;
+}
+
+void clearShown()
+{
+    state().shown.clear();
+}
+
+} // namespace ui::Dialogs

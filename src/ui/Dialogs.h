@@ -12,7 +12,8 @@ namespace ui {
 namespace Dialogs {
 
 // Icon and button codes of a message box.
-enum Code {
+enum Code
+{
     Plain = 0,        // OK, no icon
     Error = 16,       // error icon, OK
     Warning = 48,     // warning icon, OK
@@ -20,7 +21,12 @@ enum Code {
     YesNo = 52,       // warning icon, Yes and No
 };
 
-enum Answer { Ok, Yes, No };
+enum Answer
+{
+    Ok,
+    Yes,
+    No
+};
 
 struct Shown
 {
@@ -42,7 +48,9 @@ bool input(QWidget* parent, const QString& prompt, const QString& title, QString
 
 // --- for tests ---
 // In test mode no box is shown: each box takes the next scripted answer, or
-// OK / Yes / the empty text when none is left, and is recorded.
+// OK / Yes / the empty text when none is left. A box with only OK returns Ok
+// whatever answer it took; a Yes/No box returns No only for a scripted No.
+// Every box, in test mode or not, is recorded in shown().
 void setTestMode(bool on);
 void setNextAnswer(Answer answer);
 void setNextInput(bool ok, const QString& text);

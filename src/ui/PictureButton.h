@@ -12,7 +12,13 @@ class PictureButton : public QAbstractButton
     Q_OBJECT
 
 public:
-    enum Look { Normal, Hot, Pressed, Disabled };
+    enum Look
+    {
+        Normal,
+        Hot,
+        Pressed,
+        Disabled
+    };
 
     explicit PictureButton(QWidget* parent = nullptr);
 
@@ -31,10 +37,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPixmap m_pictures[4];
     bool m_hot = false;
+    QString m_words;
+    bool m_drawsWords = false; // the pictures show m_words and follow the size
 };
 
 } // namespace ui

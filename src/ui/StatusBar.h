@@ -3,6 +3,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace ui {
@@ -21,6 +22,7 @@ public:
     void setPartText(int index, const QString& text);
 
 private:
+    QHBoxLayout* m_layout = nullptr;
     QVector<QLabel*> m_parts;
 };
 

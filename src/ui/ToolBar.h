@@ -18,6 +18,7 @@ public:
     int slotCount() const;
 
     QString caption(int index) const;
+    // The tooltip shown: the caption when none was given.
     QString tooltip(int index) const;
     bool isSeparator(int index) const;
 
@@ -33,6 +34,9 @@ signals:
     void clicked(int index);
 
 private:
+    // The action of button `index`; nullptr for a separator or an index out of range.
+    QAction* buttonAt(int index) const;
+
     QList<QAction*> m_slots;
 };
 

@@ -25,7 +25,8 @@ public:
 
     void removeAll();
     // Appends an item at the end of its level: top level when parent is -1,
-    // else as the last child of item `parent`. Returns the new item's index.
+    // else as the last child of item `parent`. Returns the new item's index, or
+    // -1 (adding nothing) when `parent` is neither -1 nor an item.
     int addItem(int parent, const QString& text, int picture, int selectedPicture, int itemData);
 
     int count() const;
@@ -52,8 +53,8 @@ private:
     void onItemSelectionChanged();
 
     QVector<QIcon> m_pictures;
-    QVector<QTreeWidgetItem*> m_items; // display order
-    int m_lastSelected = -1;
+    QVector<QTreeWidgetItem*> m_items;         // display order
+    QTreeWidgetItem* m_selectedItem = nullptr; // as last reported, to fire only on change
     bool m_quiet = false;
 };
 

@@ -26,7 +26,7 @@ std::vector<Record> readAll(RecordStore& store)
     for (int i = 0; i < store.recordCount(); ++i, store.skip()) {
         Record record;
         for (int n = 1; n <= fieldCount; ++n)
-            record.push_back(store.readField(n));
+            record.emplace_back(store.readField(n));
         records.push_back(record);
     }
     return records;

@@ -36,7 +36,7 @@ int runInsertion(const char* name)
         store.skip(-1);
         Record moved;
         for (int n = 1; n <= 6; ++n)
-            moved.push_back(store.readField(n));
+            moved.emplace_back(store.readField(n));
         store.skip(1);
         store.modify(moved);
         store.skip(-1);

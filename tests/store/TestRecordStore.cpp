@@ -138,7 +138,7 @@ void TestRecordStore::navigation()
     QTEST(store.recordNumber(), "position");
     QTEST(store.isBeforeFirst(), "beforeFirst");
     QTEST(store.isAfterLast(), "afterLast");
-    QTEST(QString::fromStdString(store.readField(2)), "name");
+    QTEST(QString::fromStdString(std::string(store.readField(2))), "name");
 }
 
 // A script of writes, then every record's category and name and the count.
@@ -280,7 +280,7 @@ void TestRecordStore::noCurrentDatabase()
     store.skip(3);
     QCOMPARE(store.recordCount(), 0);
     QCOMPARE(store.recordNumber(), 0);
-    QCOMPARE(store.readField(1), std::string());
+    QVERIFY(store.readField(1).empty());
     QVERIFY(!store.find([] { return true; }));
     QVERIFY(!store.append({"A", "a"}));
     QVERIFY(!store.appendBlank());
@@ -311,12 +311,12 @@ void TestRecordStore::databasesKeepTheirOwnPositions()
 
     QVERIFY(store.select("five"));
     QCOMPARE(store.recordNumber(), 4);
-    QCOMPARE(store.readField(2), std::string("c1"));
+    QCOMPARE(store.readField(2), std::string_view("c1"));
     QCOMPARE(store.recordCount(), 5);
     QVERIFY(store.modify({"Q"}));
 
     QVERIFY(store.select("other"));
-    QCOMPARE(store.readField(2), std::string("y1"));
+    QCOMPARE(store.readField(2), std::string_view("y1"));
     QCOMPARE(store.recordCount(), 3);
     QVERIFY(!store.select("nothing"));
     QCOMPARE(store.current(), std::string("other"));

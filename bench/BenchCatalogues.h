@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Generated catalogues for the benchmarks, made once per run in a temporary
+// working directory: about 100 entries per category, realistic GBK sizes.
+namespace bench {
+
+// Makes the working directory current and returns the alias of a catalogue
+// with `entries` records (built on first use).
+std::string catalogue(int entries);
+
+// Copies catalogue(entries) to the alias "work" and returns it.
+std::string freshCopy(int entries);
+
+} // namespace bench

@@ -1,0 +1,95 @@
+#include "BenchCatalogues.h"
+#include "RecordStore.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+void openAndWalk(benchmark::State& state)
+{
+    const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        RecordStore store;
+        store.open(alias);
+        std::size_t bytes = 0;
+        store.first();
+        for (int i = 0, count = store.recordCount(); i < count; ++i, store.skip()) {
+            for (int n = 1; n <= 6; ++n)
+                bytes += store.readField(n).size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+// The floor: the same file read by a bare SQLite scan of every field.
+void sqliteScanFloor(benchmark::State& state)
+{
+    const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
+    const std::string path = alias + ".edb";
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY recno", -1,
+                           &statement, nullptr);
+        std::size_t bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < 6; ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_blob(statement, c));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
+            }
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void findThatMisses(benchmark::State& state)
+{
+    const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
+    RecordStore store;
+    store.open(alias);
+    const std::string wanted = "no such entry";
+    for (auto _ : state) {
+        store.first();
+        benchmark::DoNotOptimize(store.find([&] { return store.readField(2) == wanted; }));
+    }
+}
+
+// An insertion at record 1: every record moves one place towards the end,
+// read and rewritten one at a time, all in one transaction.
+void insertAtFirst(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string alias = bench::freshCopy(entries);
+        state.ResumeTiming();
+        RecordStore store;
+        store.open(alias);
+        RecordStore::WriteScope scope(store);
+        store.appendBlank();
+        store.last();
+        for (int i = store.recordCount() - 1; i >= 1; --i) {
+            store.skip(-1);
+            std::vector<std::string> moved;
+            for (int n = 1; n <= 6; ++n)
+                moved.emplace_back(store.readField(n));
+            store.skip(1);
+            store.modify(moved);
+            store.skip(-1);
+        }
+        store.goTo(1);
+        store.modify({"New", "entry", "", "", "", ""});
+        scope.commit();
+    }
+}
+
+} // namespace
+
+BENCHMARK(openAndWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(sqliteScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(findThatMisses)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(insertAtFirst)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,318 @@
+#include "MainWindow.h"
+
+#include "PictureButton.h"
+#include "Pictures.h"
+#include "ToolBar.h"
+#include "TreeView.h"
+#include "VisualStyle.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString windowCaption = QStringLiteral("Vandrel V2.381");
+
+// Controls stand at absolute places inside their parent; no layout manager moves them.
+template <typename Widget>
+Widget* place(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption)
+{
+    auto* result = place<QLabel>(parent, name, geometry);
+    result->setText(caption);
+    return result;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QRect& geometry,
+                    const QString& caption)
+{
+    auto* result = place<QPushButton>(parent, name, geometry);
+    result->setText(caption);
+    return result;
+}
+
+// The layout puts a group box's first controls 13 to 16 px below its top edge, as
+// under a title that straddles the frame line. The usual look draws the title above
+// the frame instead, so the frame line would run through those controls and they
+// would cover the title: draw the line through the title's middle, and lift the
+// title, whose CJK line box has several empty pixels above the ink.
+const QString groupBoxLook = QStringLiteral(
+    "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 7px; top: -3px; padding: 0 2px; }");
+
+QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,
+                 const QString& caption)
+{
+    auto* result = place<QGroupBox>(parent, name, geometry);
+    result->setStyleSheet(groupBoxLook);
+    result->setTitle(caption);
+    return result;
+}
+
+QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* result = place<QPlainTextEdit>(parent, name, geometry);
+    // Lines wrap at the box's width, so only the vertical bar is ever needed.
+    result->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return result;
+}
+
+// Never shown: the label only carries the target that the link commands open.
+QLabel* linkHolder(QWidget* parent, const QString& name, const QRect& geometry,
+                   const QString& target)
+{
+    auto* result = label(parent, name, geometry, target);
+    result->setTextFormat(Qt::PlainText);
+    result->hide();
+    return result;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowIcon(ui::Pictures::programIcon());
+    buildMenus();
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(clientWidth, clientHeight);
+    setCentralWidget(client);
+
+    auto* line = place<QFrame>(client, "外形框1", {0, 41, 1600, 2});
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    buildEditToolBar(client);
+    buildFoodPanel(client);
+    buildMainToolBar(client);
+    buildSearchGroup(client);
+    buildNavigationBar(client);
+
+    // The edit toolbar lies over the search group and hides it completely while shown.
+    m_controls.editToolBar->raise();
+
+    move(0, 0);
+    setFixedSize(clientWidth, menuBar()->sizeHint().height() + clientHeight);
+}
+
+void MainWindow::buildMenus()
+{
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    setMenuBar(bar);
+
+    addMenu("文件", {"刷新", "系统信息", "数据备份", "数据恢复", "数据清空", "退出"});
+    addMenu("在线咨询", {"疑难疾病咨询", "食疗小方疑问咨询"});
+    addMenu("升级", {"软件在线升级"});
+    addMenu("食物相克", {"食物相克查询"});
+    m_controls.printMenu = addMenu("打印", {"打印成文本", "打印输出"});
+    addMenu("帮助", {"Vandrel帮助", "许可协议", "给我来信", "访问作者主页", "关于"});
+
+    // Printing is not offered: the menu and its items stay hidden for good.
+    m_controls.printMenu->menuAction()->setVisible(false);
+    for (QAction* item : m_controls.printMenu->actions())
+        item->setVisible(false);
+}
+
+QMenu* MainWindow::addMenu(const QString& title, std::initializer_list<const char*> items)
+{
+    QMenu* menu = menuBar()->addMenu(title);
+    menu->setObjectName(title);
+    for (const char* item : items) {
+        const QString caption = QString::fromUtf8(item);
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(caption);
+        m_controls.menuActions[caption] = action;
+    }
+    return menu;
+}
+
+void MainWindow::buildMainToolBar(QWidget* client)
+{
+    // Its top edge lies above the client area and is cut off on purpose.
+    auto* bar = place<ui::ToolBar>(client, "工具条1", {0, -4, 751, 28});
+    bar->addSeparatorSlot();
+    bar->addButton("信息", "系统信息");
+    bar->addButton("刷新", "目录刷新");
+    bar->addSeparatorSlot();
+    bar->addButton("备份", "数据备份");
+    bar->addButton("恢复", "数据恢复");
+    bar->addButton("清空", "我的数据库清空");
+    bar->addSeparatorSlot();
+    bar->addButton("咨询");
+    bar->addButton("升级", "在线升级");
+    bar->addButton("帮助", "问题帮助");
+    bar->addButton({});
+    m_controls.mainToolBar = bar;
+}
+
+void MainWindow::buildNavigationBar(QWidget* client)
+{
+    QWidget* navigation = place<QWidget>(client, "画板1", {15, 48, 168, 464});
+    m_controls.navigationBar = navigation;
+
+    m_controls.tree = place<ui::TreeView>(navigation, "树型框1", {0, 15, 168, 404});
+    m_controls.tree->setPictures(ui::Pictures::treePictures());
+
+    // Opening positions: the main catalogue's button on top, the others below the tree.
+    struct NavButton
+    {
+        int top = 0;
+        const char* words = "";
+    };
+    const std::array<NavButton, 4> navButtons{{
+        {0, "家庭食疗数据库"},
+        {419, "家庭食疗食物"},
+        {434, "家庭食疗药膳"},
+        {449, "我的家庭食疗"},
+    }};
+    for (int k = 1; k <= 4; ++k) {
+        const NavButton& opening = navButtons[k - 1];
+        auto* navButton = place<ui::PictureButton>(navigation, QStringLiteral("图形按钮%1").arg(k),
+                                                   {0, opening.top, 168, 15});
+        navButton->setWords(QString::fromUtf8(opening.words));
+        m_controls.navButtons[k] = navButton;
+    }
+}
+
+void MainWindow::buildSearchGroup(QWidget* client)
+{
+    QGroupBox* search = group(client, "分组框1", {200, 48, 576, 40}, "食疗查询：");
+    m_controls.searchGroup = search;
+
+    label(search, "标签3", {16, 16, 112, 16}, "您查询的数据库是：");
+    m_controls.databaseBox = place<QLineEdit>(search, "编辑框13", {128, 14, 128, 20});
+    QPalette blueText = m_controls.databaseBox->palette();
+    blueText.setColor(QPalette::Text, Qt::blue);
+    m_controls.databaseBox->setPalette(blueText);
+
+    label(search, "标签4", {264, 16, 96, 16}, "请输入查询名称：");
+    m_controls.queryBox = place<QLineEdit>(search, "查询名称", {368, 14, 104, 20});
+    m_controls.searchButton = button(search, "按钮1", {496, 14, 50, 20}, "查询");
+}
+
+void MainWindow::buildEditToolBar(QWidget* client)
+{
+    auto* bar = place<ui::ToolBar>(client, "工具条2", {200, 41, 794, 47});
+    // Painted opaque so that nothing of the search group beneath shows through.
+    bar->setAutoFillBackground(true);
+    bar->addButton("添加", "尾部添加");
+    bar->addButton("编辑", "数据编辑");
+    bar->addButton("前插", "前面数据输入");
+    bar->addButton("后插", "尾部数据输入");
+    bar->addButton("上移", "数据上移");
+    bar->addButton("下移", "数据下移");
+    bar->addButton("上调", "数据上调");
+    bar->addButton("下调", "数据下调");
+    bar->addButton("删除", "数据删除");
+    bar->addButton("查询", "食疗查询");
+    m_controls.editToolBar = bar;
+}
+
+void MainWindow::buildFoodPanel(QWidget* client)
+{
+    QGroupBox* food = group(client, "分组框2", {200, 96, 576, 416}, "家庭食品食疗：");
+    m_controls.foodPanel = food;
+    m_controls.recipePanel = group(food, "分组框3", {0, 0, 576, 416}, "家庭食疗数据库：");
+
+    auto& boxes = m_controls.boxes;
+    m_controls.foodCancel = button(food, "按钮3", {504, 24, 56, 24}, "取消");
+    m_controls.foodSave = button(food, "按钮2", {440, 24, 56, 24}, "保存");
+    boxes[6] = memoBox(food, "编辑框6", {88, 272, 472, 128});
+    label(food, "标签8", {16, 272, 64, 16}, "食疗小方：");
+    boxes[5] = memoBox(food, "编辑框5", {88, 184, 472, 80});
+    label(food, "标签7", {16, 184, 64, 16}, "食疗须知：");
+    boxes[4] = memoBox(food, "编辑框4", {88, 120, 472, 56});
+    label(food, "标签6", {16, 120, 64, 16}, "营养分析：");
+    boxes[3] = memoBox(food, "编辑框3", {88, 56, 472, 56});
+    label(food, "标签5", {16, 56, 64, 16}, "营养成分：");
+    boxes[2] = place<QLineEdit>(food, "编辑框2", {304, 24, 128, 25});
+    label(food, "标签2", {232, 24, 64, 16}, "食品分类：");
+    boxes[1] = place<QLineEdit>(food, "编辑框1", {88, 24, 128, 25});
+    label(food, "标签1", {16, 24, 64, 16}, "食品名称：");
+
+    buildRecipePanel();
+    // The recipe panel covers everything else of the food panel while it is shown.
+    // A group box paints no background of its own, and a styled one ignores
+    // autoFillBackground, so the panel's look paints it, title strip included.
+    m_controls.recipePanel->setStyleSheet(
+        groupBoxLook +
+        QStringLiteral(
+            "QGroupBox { background-color: palette(window); background-clip: margin; }"));
+    m_controls.recipePanel->raise();
+}
+
+void MainWindow::buildRecipePanel()
+{
+    QGroupBox* recipe = m_controls.recipePanel;
+    auto& boxes = m_controls.boxes;
+
+    QGroupBox* stepping = group(recipe, "分组框4", {424, 16, 136, 35}, "查询");
+    m_controls.steppingGroup = stepping;
+    m_controls.nextButton = button(stepping, "按钮7", {72, 13, 56, 20}, "下一条");
+    m_controls.previousButton = button(stepping, "按钮6", {9, 13, 56, 20}, "上一条");
+
+    m_controls.homePageLink =
+        linkHolder(recipe, "超级链接框2", {16, 192, 24, 16}, "https://vandrel.example/");
+    m_controls.mailLink =
+        linkHolder(recipe, "超级链接框1", {16, 160, 24, 16}, "mailto:feedback@vandrel.example");
+
+    boxes[12] = memoBox(recipe, "编辑框12", {56, 328, 504, 72});
+    label(recipe, "标签14", {16, 328, 48, 16}, "功效：");
+    boxes[11] = memoBox(recipe, "编辑框11", {56, 240, 504, 80});
+    label(recipe, "标签13", {16, 240, 48, 16}, "服法：");
+    boxes[10] = memoBox(recipe, "编辑框10", {56, 128, 504, 104});
+    label(recipe, "标签12", {16, 128, 40, 16}, "制作：");
+    boxes[9] = memoBox(recipe, "编辑框9", {56, 56, 504, 64});
+    label(recipe, "标签11", {16, 56, 40, 16}, "原料：");
+
+    // Shown only in the personal catalogue, where they take the stepping group's corner.
+    m_controls.recipeCancel = button(recipe, "按钮5", {504, 24, 56, 24}, "取消");
+    m_controls.recipeCancel->hide();
+    m_controls.recipeSave = button(recipe, "按钮4", {424, 24, 56, 24}, "保存");
+    m_controls.recipeSave->hide();
+
+    boxes[8] = place<QLineEdit>(recipe, "编辑框8", {256, 24, 160, 24});
+    label(recipe, "标签10", {200, 24, 40, 16}, "分类：");
+    boxes[7] = place<QLineEdit>(recipe, "编辑框7", {56, 24, 128, 24});
+    label(recipe, "标签9", {16, 24, 40, 16}, "名称：");
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        setWindowTitle(windowCaption);
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    setWindowTitle(windowCaption);
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && !m_styleReleased) {
+        m_styleReleased = true;
+        classXP(0, 0);
+    }
+}

@@ -1,0 +1,299 @@
+#include "Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace Dialogs = ui::Dialogs;
+
+namespace {
+
+const QString kAppName = QStringLiteral("家庭食疗参考");
+
+QStringList buttonTexts(const QWidget* box)
+{
+    QStringList texts;
+    for (const QAbstractButton* button : box->findChildren<QAbstractButton*>())
+        texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+// Once the next modal box is up, hands it to `act`; a box that `act` leaves
+// open is closed so that a failing test cannot hang.
+void whenBoxShows(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        act(box);
+        if (box->isVisible())
+            box->close();
+    });
+}
+
+void clickButton(QWidget* box, const QString& text)
+{
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+class TestDialogs final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void defaultAnswers_data();
+    void defaultAnswers();
+    void scriptedAnswersTakenInOrder();
+    void okBoxConsumesScriptedAnswer();
+    void leavingTestModeDropsScript();
+    void logRecordsEveryBox_data();
+    void logRecordsEveryBox();
+    void inputBoxesInTestMode();
+    void realMessageBox_data();
+    void realMessageBox();
+    void realInputBox_data();
+    void realInputBox();
+};
+
+void TestDialogs::initTestCase()
+{
+    QApplication::setApplicationDisplayName(kAppName);
+}
+
+void TestDialogs::init()
+{
+    Dialogs::setTestMode(true);
+    Dialogs::clearShown();
+}
+
+void TestDialogs::cleanup()
+{
+    Dialogs::setTestMode(false);
+}
+
+void TestDialogs::defaultAnswers_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("plain") << int(Dialogs::Plain) << int(Dialogs::Ok);
+    QTest::newRow("error") << int(Dialogs::Error) << int(Dialogs::Ok);
+    QTest::newRow("warning") << int(Dialogs::Warning) << int(Dialogs::Ok);
+    QTest::newRow("information") << int(Dialogs::Information) << int(Dialogs::Ok);
+    QTest::newRow("yes no") << int(Dialogs::YesNo) << int(Dialogs::Yes);
+}
+
+void TestDialogs::defaultAnswers()
+{
+    QFETCH(int, code);
+    QFETCH(int, answer);
+    QCOMPARE(int(Dialogs::message(nullptr, QStringLiteral("文字"), code)), answer);
+}
+
+void TestDialogs::scriptedAnswersTakenInOrder()
+{
+    Dialogs::setNextAnswer(Dialogs::No);
+    Dialogs::setNextAnswer(Dialogs::Yes);
+    Dialogs::setNextAnswer(Dialogs::No);
+    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("一"), Dialogs::YesNo), Dialogs::No);
+    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("二"), Dialogs::YesNo), Dialogs::Yes);
+    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("三"), Dialogs::YesNo), Dialogs::No);
+    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("四"), Dialogs::YesNo), Dialogs::Yes);
+}
+
+void TestDialogs::okBoxConsumesScriptedAnswer()
+{
+    Dialogs::setNextAnswer(Dialogs::No);
+    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("已保存"), Dialogs::Information),
+             Dialogs::Ok);
+    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("删除吗？"), Dialogs::YesNo), Dialogs::Yes);
+}
+
+void TestDialogs::leavingTestModeDropsScript()
+{
+    Dialogs::setNextAnswer(Dialogs::No);
+    Dialogs::setNextInput(false, QStringLiteral("x"));
+    Dialogs::setTestMode(false);
+    Dialogs::setTestMode(true);
+
+    QCOMPARE(Dialogs::message(nullptr, QStringLiteral("删除吗？"), Dialogs::YesNo), Dialogs::Yes);
+    QString text = QStringLiteral("old");
+    QVERIFY(Dialogs::input(nullptr, QStringLiteral("名称"), {}, text));
+    QCOMPARE(text, QString());
+}
+
+void TestDialogs::logRecordsEveryBox_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<int>("code");
+    QTest::newRow("own title") << QStringLiteral("提示") << QStringLiteral("提示")
+                               << int(Dialogs::Warning);
+    QTest::newRow("no title") << QString() << kAppName << int(Dialogs::YesNo);
+}
+
+void TestDialogs::logRecordsEveryBox()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shownTitle);
+    QFETCH(int, code);
+    QCOMPARE(Dialogs::defaultTitle(), kAppName);
+
+    Dialogs::message(nullptr, QStringLiteral("第一"), Dialogs::Plain, QStringLiteral("甲"));
+    Dialogs::message(nullptr, QStringLiteral("第二"), code, title);
+    const QVector<Dialogs::Shown> shown = Dialogs::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, QStringLiteral("第一"));
+    QCOMPARE(shown[0].title, QStringLiteral("甲"));
+    QCOMPARE(shown[1].text, QStringLiteral("第二"));
+    QCOMPARE(shown[1].title, shownTitle);
+    QCOMPARE(shown[1].code, code);
+    QVERIFY(!shown[1].isInput);
+
+    Dialogs::clearShown();
+    QVERIFY(Dialogs::shown().isEmpty());
+}
+
+void TestDialogs::inputBoxesInTestMode()
+{
+    Dialogs::setNextInput(true, QStringLiteral("枸杞"));
+    Dialogs::setNextInput(false, QStringLiteral("不用"));
+
+    QString text;
+    QVERIFY(Dialogs::input(nullptr, QStringLiteral("名称"), QStringLiteral("新建"), text));
+    QCOMPARE(text, QStringLiteral("枸杞"));
+    QVERIFY(!Dialogs::input(nullptr, QStringLiteral("数量"), {}, text));
+    QCOMPARE(text, QString());
+    text = QStringLiteral("old");
+    QVERIFY(Dialogs::input(nullptr, QStringLiteral("备注"), {}, text));
+    QCOMPARE(text, QString());
+
+    const QVector<Dialogs::Shown> shown = Dialogs::shown();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].text, QStringLiteral("名称"));
+    QCOMPARE(shown[0].title, QStringLiteral("新建"));
+    QCOMPARE(shown[1].title, kAppName);
+    for (const Dialogs::Shown& box : shown) {
+        QVERIFY(box.isInput);
+        QCOMPARE(box.code, 0);
+    }
+}
+
+void TestDialogs::realMessageBox_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<int>("answer");
+
+    const QStringList ok{QStringLiteral("确定")};
+    const QStringList yesNo{QStringLiteral("否"), QStringLiteral("是")};
+    QTest::newRow("plain") << int(Dialogs::Plain) << int(QMessageBox::NoIcon) << ok
+                           << QStringLiteral("确定") << int(Dialogs::Ok);
+    QTest::newRow("error") << int(Dialogs::Error) << int(QMessageBox::Critical) << ok
+                           << QStringLiteral("确定") << int(Dialogs::Ok);
+    QTest::newRow("warning") << int(Dialogs::Warning) << int(QMessageBox::Warning) << ok
+                             << QStringLiteral("确定") << int(Dialogs::Ok);
+    QTest::newRow("information") << int(Dialogs::Information) << int(QMessageBox::Information) << ok
+                                 << QStringLiteral("确定") << int(Dialogs::Ok);
+    QTest::newRow("yes") << int(Dialogs::YesNo) << int(QMessageBox::Warning) << yesNo
+                         << QStringLiteral("是") << int(Dialogs::Yes);
+    QTest::newRow("no") << int(Dialogs::YesNo) << int(QMessageBox::Warning) << yesNo
+                        << QStringLiteral("否") << int(Dialogs::No);
+}
+
+void TestDialogs::realMessageBox()
+{
+    QFETCH(int, code);
+    QFETCH(int, icon);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, click);
+    QFETCH(int, answer);
+    Dialogs::setTestMode(false);
+
+    QString title;
+    QString text;
+    int shownIcon = -1;
+    QStringList shownButtons;
+    whenBoxShows([&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        shownIcon = box->icon();
+        shownButtons = buttonTexts(box);
+        clickButton(box, click);
+    });
+    QCOMPARE(int(Dialogs::message(nullptr, QStringLiteral("删除这条记录吗？"), code)), answer);
+    QCOMPARE(title, kAppName);
+    QCOMPARE(text, QStringLiteral("删除这条记录吗？"));
+    QCOMPARE(shownIcon, icon);
+    QCOMPARE(shownButtons, buttons);
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QCOMPARE(Dialogs::shown()[0].code, code);
+}
+
+void TestDialogs::realInputBox_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ok") << QStringLiteral("确定") << true << QStringLiteral("红枣");
+    QTest::newRow("cancel") << QStringLiteral("取消") << false << QString();
+}
+
+void TestDialogs::realInputBox()
+{
+    QFETCH(QString, click);
+    QFETCH(bool, ok);
+    QFETCH(QString, text);
+    Dialogs::setTestMode(false);
+
+    QString title;
+    QString prompt;
+    QString initialText = QStringLiteral("unread");
+    QStringList shownButtons;
+    whenBoxShows([&](QWidget* widget) {
+        auto* box = qobject_cast<QInputDialog*>(widget);
+        auto* field = widget->findChild<QLineEdit*>();
+        if (!box || !field)
+            return;
+        title = box->windowTitle();
+        prompt = box->labelText();
+        initialText = field->text();
+        shownButtons = buttonTexts(box);
+        field->insert(QStringLiteral("红枣"));
+        clickButton(box, click);
+    });
+    QString typed = QStringLiteral("old");
+    QCOMPARE(Dialogs::input(nullptr, QStringLiteral("食材名称"), QStringLiteral("查找"), typed),
+             ok);
+    QCOMPARE(typed, text);
+    QCOMPARE(title, QStringLiteral("查找"));
+    QCOMPARE(prompt, QStringLiteral("食材名称"));
+    QCOMPARE(initialText, QString());
+    QCOMPARE(shownButtons, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")}));
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QVERIFY(Dialogs::shown()[0].isInput);
+}
+
+QTEST_MAIN(TestDialogs)
+#include "TestDialogs.moc"

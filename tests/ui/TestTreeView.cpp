@@ -1,0 +1,282 @@
+#include "Pictures.h"
+#include "TreeView.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using ui::TreeView;
+
+namespace {
+
+// Texts of the Qt items in display order, read from Qt's own structure.
+QStringList displayOrder(const TreeView& tree)
+{
+    QStringList texts;
+    for (int top = 0; top < tree.topLevelItemCount(); ++top) {
+        const QTreeWidgetItem* group = tree.topLevelItem(top);
+        texts << group->text(0);
+        for (int child = 0; child < group->childCount(); ++child)
+            texts << group->child(child)->text(0);
+    }
+    return texts;
+}
+
+// Two groups of three leaves: 0 A, 1-3 a1..a3, 4 B, 5-7 b1..b3.
+void fillTwoGroups(TreeView& tree)
+{
+    for (const QString& group : {QStringLiteral("A"), QStringLiteral("B")}) {
+        const int parent = tree.addItem(-1, group, 1, 0, 0);
+        for (int leaf = 1; leaf <= 3; ++leaf)
+            tree.addItem(parent, group.toLower() + QString::number(leaf), 2, 3, leaf);
+    }
+}
+
+QModelIndex modelIndexOf(const TreeView& tree, int group, int child)
+{
+    const QModelIndex top = tree.model()->index(group, 0);
+    return child < 0 ? top : tree.model()->index(child, 0, top);
+}
+
+} // namespace
+
+class TestTreeView final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void indicesFollowDisplayOrder_data();
+    void indicesFollowDisplayOrder();
+    void parentIsMinusOneOutOfRange_data();
+    void parentIsMinusOneOutOfRange();
+    void setTextAndExpandTouchOnlyThatItem();
+    void userSelectionFires_data();
+    void userSelectionFires();
+    void setSelectedIndexFiresOnlyOnChange_data();
+    void setSelectedIndexFiresOnlyOnChange();
+    void rebuildingIsSilent();
+    void focusDoesNotSelect();
+    void selectedPictureShownWhileSelected();
+};
+
+void TestTreeView::indicesFollowDisplayOrder_data()
+{
+    // Each add is (parent index, text); its itemData is its position in the list.
+    QTest::addColumn<QList<int>>("parents");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("returned");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QList<int>>("parentOf");
+    QTest::addColumn<QList<int>>("dataOf");
+
+    QTest::newRow("top level only")
+        << QList<int>{-1, -1, -1} << QStringList{"A", "B", "C"} << QList<int>{0, 1, 2}
+        << QStringList{"A", "B", "C"} << QList<int>{-1, -1, -1} << QList<int>{0, 1, 2};
+    QTest::newRow("groups in display order")
+        << QList<int>{-1, 0, 0, -1, 3} << QStringList{"A", "a1", "a2", "B", "b1"}
+        << QList<int>{0, 1, 2, 3, 4} << QStringList{"A", "a1", "a2", "B", "b1"}
+        << QList<int>{-1, 0, 0, -1, 3} << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("child added to an earlier group")
+        << QList<int>{-1, 0, -1, 2, 0} << QStringList{"A", "a1", "B", "b1", "a2"}
+        << QList<int>{0, 1, 2, 3, 2} << QStringList{"A", "a1", "a2", "B", "b1"}
+        << QList<int>{-1, 0, 0, -1, 3} << QList<int>{0, 1, 4, 2, 3};
+    QTest::newRow("first child of an earlier empty group")
+        << QList<int>{-1, -1, 1, 0} << QStringList{"A", "B", "b1", "a1"} << QList<int>{0, 1, 2, 1}
+        << QStringList{"A", "a1", "B", "b1"} << QList<int>{-1, 0, -1, 2} << QList<int>{0, 3, 1, 2};
+    QTest::newRow("top level after children")
+        << QList<int>{-1, 0, 0, -1} << QStringList{"A", "a1", "a2", "B"} << QList<int>{0, 1, 2, 3}
+        << QStringList{"A", "a1", "a2", "B"} << QList<int>{-1, 0, 0, -1} << QList<int>{0, 1, 2, 3};
+}
+
+void TestTreeView::indicesFollowDisplayOrder()
+{
+    QFETCH(QList<int>, parents);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, returned);
+    QFETCH(QStringList, order);
+    QFETCH(QList<int>, parentOf);
+    QFETCH(QList<int>, dataOf);
+
+    TreeView tree;
+    QList<int> got;
+    for (int i = 0; i < parents.size(); ++i)
+        got << tree.addItem(parents[i], texts[i], 1, 0, i);
+    QCOMPARE(got, returned);
+
+    QCOMPARE(tree.count(), order.size());
+    QCOMPARE(displayOrder(tree), order);
+    QStringList textByIndex;
+    QList<int> parentByIndex;
+    QList<int> dataByIndex;
+    for (int i = 0; i < tree.count(); ++i) {
+        textByIndex << tree.text(i);
+        parentByIndex << tree.parent(i);
+        dataByIndex << tree.itemData(i);
+    }
+    QCOMPARE(textByIndex, order);
+    QCOMPARE(parentByIndex, parentOf);
+    QCOMPARE(dataByIndex, dataOf);
+}
+
+void TestTreeView::parentIsMinusOneOutOfRange_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("minus one") << -1;
+    QTest::newRow("very negative") << -1000;
+    QTest::newRow("count") << 8;
+    QTest::newRow("past count") << 9;
+}
+
+void TestTreeView::parentIsMinusOneOutOfRange()
+{
+    QFETCH(int, index);
+    TreeView tree;
+    fillTwoGroups(tree);
+    QCOMPARE(tree.count(), 8);
+    QCOMPARE(tree.parent(index), -1);
+    QCOMPARE(tree.text(index), QString());
+}
+
+void TestTreeView::setTextAndExpandTouchOnlyThatItem()
+{
+    TreeView tree;
+    fillTwoGroups(tree);
+    tree.setText(6, QStringLiteral("山药"));
+    tree.expand(4);
+
+    QCOMPARE(displayOrder(tree), (QStringList{"A", "a1", "a2", "a3", "B", "b1", "山药", "b3"}));
+    QVERIFY(tree.isExpanded(4));
+    QVERIFY(!tree.isExpanded(0));
+    QVERIFY(!tree.isExpanded(100));
+}
+
+void TestTreeView::userSelectionFires_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+}
+
+void TestTreeView::userSelectionFires()
+{
+    QFETCH(bool, byKeyboard);
+    TreeView tree;
+    fillTwoGroups(tree);
+    tree.expand(4);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.setSelectedIndex(5);
+    QSignalSpy spy(&tree, &TreeView::selectionChanged);
+
+    if (byKeyboard) {
+        QTest::keyClick(&tree, Qt::Key_Down);
+    } else {
+        const QRect rect = tree.visualItemRect(tree.topLevelItem(1)->child(1));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    QCOMPARE(tree.selectedIndex(), 6);
+    QCOMPARE(spy.count(), 1);
+
+    // Clicking the item that is already selected changes nothing.
+    const QRect rect = tree.visualItemRect(tree.topLevelItem(1)->child(1));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestTreeView::setSelectedIndexFiresOnlyOnChange_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("fired");
+
+    QTest::newRow("none to leaf") << -1 << 2 << 2 << 1;
+    QTest::newRow("leaf to group") << 2 << 4 << 4 << 1;
+    QTest::newRow("leaf to none") << 2 << -1 << -1 << 1;
+    QTest::newRow("same leaf") << 2 << 2 << 2 << 0;
+    QTest::newRow("none to none") << -1 << -1 << -1 << 0;
+    QTest::newRow("out of range") << 2 << 8 << 2 << 0;
+}
+
+void TestTreeView::setSelectedIndexFiresOnlyOnChange()
+{
+    QFETCH(int, before);
+    QFETCH(int, target);
+    QFETCH(int, after);
+    QFETCH(int, fired);
+
+    TreeView tree;
+    fillTwoGroups(tree);
+    tree.setSelectedIndex(before);
+    QCOMPARE(tree.selectedIndex(), before);
+    QSignalSpy spy(&tree, &TreeView::selectionChanged);
+
+    tree.setSelectedIndex(target);
+    QCOMPARE(tree.selectedIndex(), after);
+    QCOMPARE(spy.count(), fired);
+}
+
+void TestTreeView::rebuildingIsSilent()
+{
+    TreeView tree;
+    fillTwoGroups(tree);
+    tree.setSelectedIndex(5);
+    QSignalSpy spy(&tree, &TreeView::selectionChanged);
+
+    // A child added before the selection moves the selection's index along.
+    tree.addItem(0, QStringLiteral("a4"), 2, 3, 4);
+    QCOMPARE(tree.selectedIndex(), 6);
+    QCOMPARE(tree.text(6), QStringLiteral("b1"));
+
+    tree.removeAll();
+    QCOMPARE(tree.count(), 0);
+    QCOMPARE(tree.selectedIndex(), -1);
+    fillTwoGroups(tree);
+    QCOMPARE(spy.count(), 0);
+
+    // The rebuilt tree reports the first selection again.
+    tree.setSelectedIndex(5);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestTreeView::focusDoesNotSelect()
+{
+    QWidget window;
+    auto* tree = new TreeView(&window);
+    fillTwoGroups(*tree);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy spy(tree, &TreeView::selectionChanged);
+
+    tree->setFocus(Qt::TabFocusReason);
+    QVERIFY(tree->hasFocus());
+    QCOMPARE(tree->selectedIndex(), -1);
+    QVERIFY(tree->selectedItems().isEmpty());
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestTreeView::selectedPictureShownWhileSelected()
+{
+    TreeView tree;
+    const QVector<QIcon> pictures = ui::Pictures::treePictures();
+    tree.setPictures(pictures);
+    fillTwoGroups(tree);
+    const auto pictureKey = [&tree](int group, int child) {
+        const QVariant value =
+            tree.model()->data(modelIndexOf(tree, group, child), Qt::DecorationRole);
+        return value.value<QIcon>().cacheKey();
+    };
+
+    QCOMPARE(pictureKey(0, -1), pictures[1].cacheKey());
+    QCOMPARE(pictureKey(1, 0), pictures[2].cacheKey());
+
+    tree.setSelectedIndex(5);
+    QCOMPARE(pictureKey(1, 0), pictures[3].cacheKey());
+    QCOMPARE(pictureKey(1, 1), pictures[2].cacheKey());
+
+    tree.setSelectedIndex(0);
+    QCOMPARE(pictureKey(0, -1), pictures[0].cacheKey());
+    QCOMPARE(pictureKey(1, 0), pictures[2].cacheKey());
+}
+
+QTEST_MAIN(TestTreeView)
+#include "TestTreeView.moc"
