@@ -87,6 +87,11 @@ bool RecordStore::select(const std::string& alias)
     return true;
 }
 
+void RecordStore::deselect()
+{
+    m_current.reset();
+}
+
 bool RecordStore::isOpen(const std::string& alias) const
 {
     return m_open.count(alias) > 0;

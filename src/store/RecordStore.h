@@ -56,6 +56,8 @@ public:
     void close(const std::string& alias);
     void closeAll();
     bool select(const std::string& alias);
+    // Leaves no database current; the open ones stay open.
+    void deselect();
     bool isOpen(const std::string& alias) const;
     // Alias of the current database, empty when none.
     std::string current() const;

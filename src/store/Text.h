@@ -29,6 +29,11 @@ bool isValidGbk(std::string_view bytes);
 // occur inside a double-byte GBK character, so trimming cannot split one.
 std::string_view trimmed(std::string_view s);
 
+// The search comparison: true when `query` occurs in `text`, whole or in part.
+// The switches make letter case, and full-width against half-width forms
+// (ＡＢＣ１２３ against ABC123), count as equal.
+bool matchText(std::string_view query, std::string_view text, bool ignoreCase, bool ignoreWidth);
+
 inline std::size_t byteLength(std::string_view s) { return s.size(); }
 
 } // namespace text

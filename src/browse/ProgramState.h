@@ -9,6 +9,8 @@ struct ProgramState
 {
     // -1 until an edit operation has been chosen.
     int editMode = -1;
+    // Alias of the catalogue the main window shows; empty when its open failed.
+    std::string openCatalogue;
     int savedSelection = 0;
     int selectedRecord = 0;
     // One field of two entries at a time, for each of the six entry fields,

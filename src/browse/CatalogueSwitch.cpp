@@ -1,0 +1,81 @@
+#include "CatalogueSwitch.h"
+
+#include "Catalogues.h"
+#include "CategoryTree.h"
+#include "Dialogs.h"
+#include "PictureButton.h"
+#include "RecordStore.h"
+#include "ToolBar.h"
+#include "TreeView.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+constexpr int barWidth = 168;
+constexpr int barHeight = 464;
+constexpr int buttonHeight = 15;
+constexpr int treeHeight = barHeight - 4 * buttonHeight;
+
+int buttonNumber(const catalogues::Catalogue& catalogue)
+{
+    const auto& all = catalogues::browsable();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].alias == catalogue.alias)
+            return static_cast<int>(i) + 1;
+    }
+    return 1;
+}
+
+// Buttons 1 .. k at the top, the tree below button k, the rest at the bottom.
+void arrangeNavigationBar(const MainControls& c, int k)
+{
+    for (int j = 2; j <= 4; ++j) {
+        const int top = j <= k ? buttonHeight * (j - 1) : barHeight - buttonHeight * (5 - j);
+        c.navButtons[j]->setGeometry(0, top, barWidth, buttonHeight);
+    }
+    c.tree->setGeometry(0, buttonHeight * k, barWidth, treeHeight);
+}
+
+void showPanels(const MainControls& c, const catalogues::Catalogue& catalogue)
+{
+    const bool food = catalogue.layout == catalogues::Layout::Food;
+    const bool editable = catalogue.editable;
+    c.recipePanel->setVisible(!food);
+    if (!catalogue.panelCaption.empty())
+        c.recipePanel->setTitle(QString::fromUtf8(catalogue.panelCaption));
+    if (food) {
+        c.foodPanel->show();
+        c.foodSave->hide();
+        c.foodCancel->hide();
+    }
+    c.steppingGroup->setVisible(!editable);
+    c.previousButton->setVisible(!editable);
+    c.nextButton->setVisible(!editable);
+    c.editToolBar->setVisible(editable);
+    c.recipeSave->setVisible(editable);
+    c.recipeCancel->setVisible(editable);
+}
+
+} // namespace
+
+void switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
+{
+    const MainControls& c = b.controls;
+    c.tree->removeAll();
+    showPanels(c, catalogue);
+    arrangeNavigationBar(c, buttonNumber(catalogue));
+
+    const std::string alias(catalogue.alias);
+    b.store.closeAll();
+    const bool opened = b.store.open(alias);
+    b.state.openCatalogue = opened ? alias : std::string();
+
+    // The personal catalogue is built without a test: when it failed to open
+    // nothing is current and the tree stays empty without a word.
+    if (catalogue.editable || b.store.select(alias))
+        buildCategoryTree(b.store, *c.tree);
+    else
+        ui::Dialogs::message(b.window, QString::fromUtf8(catalogue.openFailure), ui::Dialogs::Plain);
+}

@@ -1,0 +1,107 @@
+#include "EntryDisplay.h"
+
+#include "Boxes.h"
+#include "RecordStore.h"
+#include "ToolBar.h"
+#include "TreeView.h"
+
+#include <QGroupBox>
+
+namespace {
+
+// Edit-toolbar buttons by index.
+enum Button { Append = 0, Edit, InsertBefore, InsertAfter, MoveUp, MoveDown, Promote, Demote, Delete, Search };
+
+// Box numbers of fields 1 .. 6 in each panel (index 0 unused).
+constexpr int recipeBoxes[] = {0, 8, 7, 9, 10, 11, 12};
+constexpr int foodBoxes[] = {0, 2, 1, 3, 4, 5, 6};
+// Fields in the order they are shown: name, category, then the four texts.
+constexpr int displayOrder[] = {2, 1, 3, 4, 5, 6};
+
+void fillPanel(Browsing& b, const int (&boxes)[7])
+{
+    for (int field : displayOrder)
+        showText(b.controls.boxes[boxes[field]], b.store.readField(field));
+}
+
+void setButtonStates(ui::ToolBar& bar, const ui::TreeView& tree, int s)
+{
+    for (int button = Edit; button <= Search; ++button) {
+        bar.setButtonDisabled(button, false);
+        bar.setButtonChecked(button, false);
+    }
+    auto isCategory = [&tree](int i) { return tree.parent(i) == -1; };
+    auto disable = [&bar](std::initializer_list<int> buttons) {
+        for (int button : buttons)
+            bar.setButtonDisabled(button, true);
+    };
+    const int count = tree.count();
+    if (isCategory(s + 1))
+        disable({Demote});
+    if (isCategory(s - 1))
+        disable({Promote});
+    if (isCategory(s))
+        disable({MoveUp, MoveDown, Promote});
+    if (s == 0)
+        disable({MoveUp, Promote});
+    if (s == count - 1)
+        disable({InsertAfter, MoveDown, Demote});
+    if (isCategory(s - 1))
+        disable({MoveUp});
+    if (isCategory(s + 1))
+        disable({MoveDown, Promote});
+}
+
+} // namespace
+
+void onTreeSelectionChanged(Browsing& b)
+{
+    const MainControls& c = b.controls;
+    for (int n = 1; n <= 12; ++n)
+        setBoxText(c.boxes[n], QString());
+    const int s = c.tree->selectedIndex();
+    b.state.savedSelection = s;
+    setButtonStates(*c.editToolBar, *c.tree, s);
+    if (c.tree->parent(s) == -1)
+        return;
+    // Only a category can be demoted.
+    c.editToolBar->setButtonDisabled(Demote, true);
+    b.state.selectedRecord = c.tree->itemData(s);
+    selectOwnCatalogue(b);
+    if (!c.recipePanel->isHidden())
+        showRecipeEntry(b);
+    else
+        showFoodEntry(b);
+}
+
+void showRecipeEntry(Browsing& b)
+{
+    b.store.goTo(b.state.selectedRecord);
+    fillRecipePanel(b);
+}
+
+void showFoodEntry(Browsing& b)
+{
+    b.store.goTo(b.state.selectedRecord);
+    fillFoodPanel(b);
+}
+
+void showCurrentEntry(Browsing& b)
+{
+    if (b.store.isBeforeFirst() || b.store.isAfterLast()) {
+        for (int field : displayOrder)
+            setBoxText(b.controls.boxes[recipeBoxes[field]], QString());
+        return;
+    }
+    fillRecipePanel(b);
+}
+
+void fillRecipePanel(Browsing& b)
+{
+    fillPanel(b, recipeBoxes);
+}
+
+void fillFoodPanel(Browsing& b)
+{
+    fillPanel(b, foodBoxes);
+}

@@ -1,0 +1,74 @@
+#include "Search.h"
+
+#include "Catalogues.h"
+#include "Dialogs.h"
+#include "EntryDisplay.h"
+#include "RecordStore.h"
+#include "Text.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString emptyQuery = QStringLiteral("请输入欲查询的内容！");
+const QString notFound = QStringLiteral("未找到指定内容！");
+
+bool findMatch(RecordStore& store, int field, std::string_view query)
+{
+    store.first();
+    return store.find([&store, field, query] {
+        return text::matchText(query, text::trimmed(store.readField(field)), true, true);
+    });
+}
+
+} // namespace
+
+void searchCatalogue(Browsing& b)
+{
+    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
+        if (b.store.select(std::string(catalogue.alias)))
+            b.controls.databaseBox->setText(QString::fromUtf8(catalogue.displayName));
+    }
+    selectOwnCatalogue(b);
+    const std::string query(text::trimmed(text::fromQString(b.controls.queryBox->text())));
+    if (query.empty()) {
+        ui::Dialogs::message(b.window, emptyQuery, ui::Dialogs::Error, QStringLiteral("错误"));
+        return;
+    }
+
+    // The foods catalogue is searched by name and shows what it finds in the
+    // food panel; the others are searched by category.
+    if (b.state.openCatalogue == catalogues::foods().alias) {
+        if (!findMatch(b.store, catalogues::nameField, query))
+            ui::Dialogs::message(b.window, notFound, ui::Dialogs::Information);
+        if (b.store.isBeforeFirst() || b.store.isAfterLast()) {
+            for (int n = 1; n <= 6; ++n)
+                showText(b.controls.boxes[n], {});
+        } else {
+            fillFoodPanel(b);
+        }
+        return;
+    }
+    if (findMatch(b.store, catalogues::categoryField, query))
+        showCurrentEntry(b);
+    else
+        ui::Dialogs::message(b.window, notFound, ui::Dialogs::Information);
+}
+
+void stepForward(Browsing& b)
+{
+    selectOwnCatalogue(b);
+    if (b.store.recordNumber() >= b.store.recordCount())
+        return;
+    b.store.skip(1);
+    fillRecipePanel(b);
+}
+
+void stepBack(Browsing& b)
+{
+    selectOwnCatalogue(b);
+    if (b.store.recordNumber() <= 1)
+        return;
+    b.store.skip(-1);
+    fillRecipePanel(b);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Browsing.h"
+
+// 查询: finds the first record, from record 1 on, whose category (in the foods
+// catalogue: whose name) matches the query box, and shows it in the panel.
+void searchCatalogue(Browsing& b);
+
+// 下一条 and 上一条: one record forward or back from wherever the store stands.
+void stepForward(Browsing& b);
+void stepBack(Browsing& b);

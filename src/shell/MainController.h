@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Browsing.h"
+
+#include <QObject>
+
+class MainWindow;
+
+// Connects the main window's controls and commands to their handlers, and runs
+// what happens when the window has been created.
+class MainController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    MainController(RecordStore& store, ProgramState& state, MainWindow& window);
+
+    // The created event: shows the window, makes sure the personal catalogue
+    // exists and opens the main catalogue.
+    void onMainWindowCreated();
+
+    Browsing& browsing() { return m_browsing; }
+
+private:
+    void connectControls();
+    void connectCommands();
+    void refresh();
+
+    MainWindow& m_window;
+    Browsing m_browsing;
+};

@@ -1,0 +1,148 @@
+#include "CatalogueCheck.h"
+
+#include "DataTool.h"
+#include "RecordStore.h"
+#include "Sqlite.h"
+#include "Text.h"
+
+#include <filesystem>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+namespace datatool {
+
+namespace {
+
+using ReadOnlyDatabase = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
+
+ReadOnlyDatabase openReadOnly(const std::string& path)
+{
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    ReadOnlyDatabase db(handle, &sqlite3_close_v2);
+    if (rc != SQLITE_OK)
+        db.reset();
+    return db;
+}
+
+std::string lastError(sqlite3* db)
+{
+    return sqlite3_errmsg(db);
+}
+
+void checkIntegrity(sqlite3* db, std::vector<std::string>& faults)
+{
+    sqlite::Statement statement(db, "PRAGMA integrity_check");
+    if (!statement.isValid()) {
+        faults.push_back("not readable as an SQLite database: " + lastError(db));
+        return;
+    }
+    int rc = SQLITE_OK;
+    while ((rc = statement.step()) == SQLITE_ROW) {
+        const std::string_view result = statement.columnBytes(0);
+        if (result != "ok")
+            faults.push_back("integrity check: " + std::string(result));
+    }
+    if (rc != SQLITE_DONE)
+        faults.push_back("integrity check could not run: " + lastError(db));
+}
+
+const char* valueKind(int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return "an integer";
+    case SQLITE_FLOAT:
+        return "a real number";
+    default:
+        return "NULL";
+    }
+}
+
+// Returns the number of records read.
+int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, std::vector<std::string>& faults)
+{
+    std::string sql = "SELECT recno";
+    for (std::size_t n = 1; n <= fields.size(); ++n)
+        sql += ", f" + std::to_string(n);
+    sql += " FROM records ORDER BY recno";
+    sqlite::Statement records(db, sql);
+    if (!records.isValid()) {
+        faults.push_back("the records cannot be read: " + lastError(db));
+        return 0;
+    }
+
+    int count = 0;
+    long long expected = 1;
+    int rc = SQLITE_OK;
+    while ((rc = records.step()) == SQLITE_ROW) {
+        ++count;
+        const long long recno = records.columnInt(0);
+        const std::string record = "record " + std::to_string(recno);
+        if (recno != expected)
+            faults.push_back(record + ": number out of sequence, " + std::to_string(expected) +
+                             " expected");
+        expected = recno + 1;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const int column = static_cast<int>(i) + 1;
+            const std::string where = record + ", field " + std::to_string(column) + " (" +
+                                      text::gbkToUtf8(fields[i].name) + ")";
+            const int type = records.columnType(column);
+            if (type != SQLITE_BLOB && type != SQLITE_TEXT) {
+                faults.push_back(where + ": " + valueKind(type) + " where text belongs");
+                continue;
+            }
+            const std::size_t length = records.columnBytes(column).size();
+            if (fields[i].kind == FieldKind::Text &&
+                length > static_cast<std::size_t>(fields[i].maxLength))
+                faults.push_back(where + ": " + std::to_string(length) +
+                                 " bytes, more than its maximum of " +
+                                 std::to_string(fields[i].maxLength));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        faults.push_back("reading the records failed: " + lastError(db));
+    return count;
+}
+
+} // namespace
+
+int checkCatalogue(const std::string& alias, std::ostream& out, std::ostream& err)
+{
+    const std::string path = databaseFile(alias);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        err << "vandrel-db: " << path << ": no such file\n";
+        return exitDataError;
+    }
+
+    std::vector<std::string> faults;
+    int count = 0;
+    const ReadOnlyDatabase db = openReadOnly(path);
+    if (!db)
+        faults.push_back("cannot be opened");
+    else
+        checkIntegrity(db.get(), faults);
+    // The later checks read through structures that are only sound when this
+    // much holds.
+    if (faults.empty()) {
+        RecordStore store;
+        if (!store.open(alias))
+            faults.push_back("not a catalogue: the store refuses it (foreign, damaged or of "
+                             "another format version)");
+        else
+            count = checkRecords(db.get(), store.fields(), faults);
+    }
+
+    for (const std::string& fault : faults)
+        out << path << ": " << fault << '\n';
+    if (!faults.empty()) {
+        out << faults.size() << (faults.size() == 1 ? " fault\n" : " faults\n");
+        return exitDataError;
+    }
+    out << "ok: " << count << " records\n";
+    return exitOk;
+}
+
+} // namespace datatool

@@ -1,0 +1,321 @@
+#include "DataTool.h"
+
+#include "CatalogueCheck.h"
+#include "Catalogues.h"
+#include "CsvEncoding.h"
+#include "CsvReader.h"
+#include "CsvWriter.h"
+#include "RecordStore.h"
+#include "Text.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace datatool {
+
+namespace {
+
+constexpr std::string_view program = "vandrel-db: ";
+
+// A problem with the input; line 0 when it is not tied to a line of the CSV.
+struct ImportError
+{
+    int line = 0;
+    std::string message;
+};
+
+int usageError(std::ostream& err, const std::string& problem)
+{
+    err << program << problem << '\n' << usage();
+    return exitUsageError;
+}
+
+// Not a plain alias, so no catalogue the user names can collide with it.
+std::string stagingAlias(const std::string& alias)
+{
+    return alias + ".importing";
+}
+
+void removeDatabase(const std::string& alias)
+{
+    std::error_code error;
+    fs::remove(databaseFile(alias), error);
+    fs::remove(databaseFile(alias) + "-journal", error);
+}
+
+bool readFile(const std::string& path, std::string& bytes)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    bytes = std::move(content).str();
+    return true;
+}
+
+std::string fieldLabel(std::size_t index, const FieldDef& field)
+{
+    return "field " + std::to_string(index + 1) + " (" + text::gbkToUtf8(field.name) + ")";
+}
+
+std::optional<ImportError> storeRecords(RecordStore& store, CsvReader& reader,
+                                        const std::vector<FieldDef>& fields, int& count)
+{
+    std::vector<std::string> values;
+    while (reader.next(values)) {
+        const int line = reader.recordLine();
+        if (values.size() != fields.size())
+            return ImportError{line, "the record has " + std::to_string(values.size()) +
+                                         " fields, the header " + std::to_string(fields.size())};
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const std::size_t length = text::byteLength(values[i]);
+            if (fields[i].kind == FieldKind::Text &&
+                length > static_cast<std::size_t>(fields[i].maxLength))
+                return ImportError{line, fieldLabel(i, fields[i]) + " is " +
+                                             std::to_string(length) +
+                                             " bytes long in GBK, more than its maximum of " +
+                                             std::to_string(fields[i].maxLength)};
+        }
+        if (!store.append(values))
+            return ImportError{line, "the record could not be stored"};
+        ++count;
+    }
+    if (!reader.error().empty())
+        return ImportError{reader.recordLine(), reader.error()};
+    return std::nullopt;
+}
+
+// Fills the new catalogue `staging` from the CSV text, all records in one
+// transaction.
+std::optional<ImportError> buildCatalogue(const std::string& staging, const std::string& alias,
+                                          std::string_view csvText, int& count)
+{
+    CsvReader reader(csvText);
+    std::vector<std::string> header;
+    if (!reader.next(header)) {
+        if (reader.error().empty())
+            return ImportError{1, "no header row"};
+        return ImportError{reader.recordLine(), reader.error()};
+    }
+    const std::vector<FieldDef> fields = catalogues::schemaFor(alias, header);
+    if (fields.empty())
+        return ImportError{reader.recordLine(),
+                           "the header has " + std::to_string(header.size()) +
+                               " fields, catalogue " + alias + " takes " +
+                               std::to_string(catalogues::schemaFor(alias).size())};
+
+    RecordStore store;
+    if (!store.create(staging, fields) || !store.open(staging))
+        return ImportError{0, "cannot create " + databaseFile(staging)};
+    RecordStore::WriteScope scope(store);
+    if (auto failure = storeRecords(store, reader, fields, count))
+        return failure;
+    if (!scope.commit())
+        return ImportError{0, "cannot write " + databaseFile(staging)};
+    return std::nullopt;
+}
+
+bool moveIntoPlace(const std::string& staging, const std::string& target, bool replace)
+{
+    std::error_code error;
+    if (replace)
+        fs::rename(databaseFile(staging), target, error);
+    else
+        // Unlike a rename, a link refuses a file that has appeared meanwhile.
+        fs::create_hard_link(databaseFile(staging), target, error);
+    if (error)
+        return false;
+    // A journal that a killed process left beside the old file would be played
+    // back into the new one when it is first opened.
+    fs::remove(target + "-journal", error);
+    return true;
+}
+
+// UTF-8 for a GBK text, or nothing when the text would not come back the same
+// from it: bytes that are not GB18030 are replaced in the conversion.
+std::optional<std::string> exportedText(std::string_view gbk)
+{
+    std::string utf8 = text::gbkToUtf8(gbk);
+    // The prefix keeps a U+FEFF at the start from being taken for a byte order mark.
+    const std::string back = text::utf8ToGbk("x" + utf8);
+    if (std::string_view(back).substr(1) != gbk)
+        return std::nullopt;
+    return utf8;
+}
+
+} // namespace
+
+std::string usage()
+{
+    return "usage: vandrel-db import ALIAS FILE.csv [--replace]\n"
+           "       vandrel-db export ALIAS > FILE.csv\n"
+           "       vandrel-db schema ALIAS\n"
+           "       vandrel-db check ALIAS\n"
+           "ALIAS names the catalogue ALIAS.edb in the working directory; CSV files are\n"
+           "read in UTF-8 or GBK and written in UTF-8.\n";
+}
+
+bool isPlainAlias(std::string_view alias)
+{
+    if (alias.empty() || alias.front() == '-')
+        return false;
+    for (char c : alias) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty())
+        return usageError(err, "no command given");
+    const std::string& command = args.front();
+    if (command == "help" || command == "-h" || command == "--help") {
+        out << usage();
+        return exitOk;
+    }
+    if (command != "import" && command != "export" && command != "schema" && command != "check")
+        return usageError(err, "unknown command '" + command + "'");
+
+    bool replace = false;
+    std::vector<std::string> operands;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--replace" && command == "import")
+            replace = true;
+        else if (args[i].size() > 1 && args[i].front() == '-')
+            return usageError(err, "unknown option '" + args[i] + "' for " + command);
+        else
+            operands.push_back(args[i]);
+    }
+    const std::size_t wanted = command == "import" ? 2 : 1;
+    if (operands.size() != wanted)
+        return usageError(err, command + " takes " +
+                                   (wanted == 2 ? "an alias and a CSV file" : "an alias"));
+    const std::string& alias = operands.front();
+    if (!isPlainAlias(alias))
+        return usageError(err, "'" + alias + "' is not an alias: use letters, digits, _ and -");
+
+    if (command == "import")
+        return importCatalogue(alias, operands[1], replace, out, err);
+    if (command == "export")
+        return exportCatalogue(alias, out, err);
+    if (command == "schema")
+        return printSchema(alias, out, err);
+    return checkCatalogue(alias, out, err);
+}
+
+int importCatalogue(const std::string& alias, const std::string& csvPath, bool replace,
+                    std::ostream& out, std::ostream& err)
+{
+    const std::string target = databaseFile(alias);
+    std::error_code error;
+    if (!replace && fs::exists(target, error)) {
+        err << program << target << " exists already; add --replace to overwrite it\n";
+        return exitDataError;
+    }
+    std::string bytes;
+    if (!readFile(csvPath, bytes)) {
+        err << program << "cannot read " << csvPath << '\n';
+        return exitDataError;
+    }
+    const GbkCsv csv = csvToGbk(bytes);
+    if (!csv.ok) {
+        err << program << csvPath << ", line " << csv.badLine
+            << ": bytes that are neither UTF-8 nor GBK\n";
+        return exitDataError;
+    }
+
+    const std::string staging = stagingAlias(alias);
+    removeDatabase(staging);
+    int count = 0;
+    std::optional<ImportError> failure = buildCatalogue(staging, alias, csv.text, count);
+    if (!failure && !moveIntoPlace(staging, target, replace))
+        failure = ImportError{0, "cannot move " + databaseFile(staging) + " to " + target};
+    removeDatabase(staging);
+    if (failure) {
+        err << program;
+        if (failure->line > 0)
+            err << csvPath << ", line " << failure->line << ": ";
+        err << failure->message << '\n';
+        return exitDataError;
+    }
+    out << target << ": " << count << " records imported\n";
+    return exitOk;
+}
+
+int exportCatalogue(const std::string& alias, std::ostream& out, std::ostream& err)
+{
+    RecordStore store;
+    if (!store.open(alias)) {
+        err << program << "cannot open " << databaseFile(alias) << " as a catalogue\n";
+        return exitDataError;
+    }
+    const std::vector<FieldDef> fields = store.fields();
+    // Written only when complete, so a failure leaves no partial CSV behind.
+    std::ostringstream csv;
+    CsvWriter writer(csv);
+    std::vector<std::string> row;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto name = exportedText(fields[i].name);
+        if (!name) {
+            err << program << "the name of field " << i + 1 << " is not GBK text\n";
+            return exitDataError;
+        }
+        row.push_back(*name);
+    }
+    writer.writeRecord(row);
+
+    const int count = store.recordCount();
+    for (int recno = 1; recno <= count; ++recno) {
+        store.goTo(recno);
+        // A record marked deleted is on its way out of the catalogue.
+        if (store.isDeleted())
+            continue;
+        row.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const auto value = exportedText(store.readField(static_cast<int>(i) + 1));
+            if (!value) {
+                err << program << "record " << recno << ", " << fieldLabel(i, fields[i])
+                    << ": not GBK text, cannot be written as UTF-8\n";
+                return exitDataError;
+            }
+            row.push_back(*value);
+        }
+        writer.writeRecord(row);
+    }
+    out << csv.str() << std::flush;
+    if (!out) {
+        err << program << "cannot write the CSV\n";
+        return exitDataError;
+    }
+    return exitOk;
+}
+
+int printSchema(const std::string& alias, std::ostream& out, std::ostream& err)
+{
+    RecordStore store;
+    if (!store.open(alias)) {
+        err << program << "cannot open " << databaseFile(alias) << " as a catalogue\n";
+        return exitDataError;
+    }
+    const std::vector<FieldDef> fields = store.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        out << i + 1 << '\t' << text::gbkToUtf8(fields[i].name) << '\t'
+            << (fields[i].kind == FieldKind::Text ? "text" : "memo") << '\t' << fields[i].maxLength
+            << '\n';
+    }
+    return exitOk;
+}
+
+} // namespace datatool
