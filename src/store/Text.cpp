@@ -11,6 +11,11 @@ namespace text {
 
 namespace {
 
+// Each text is converted on its own, and a leading U+FEFF is a character of the
+// text, not a byte order mark to drop.
+constexpr auto keepEverything =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
 bool isAscii(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -24,13 +29,19 @@ QString toQString(std::string_view gbk)
     if (isAscii(gbk))
         return QString::fromLatin1(bytes);
     // Opening the converter is the dear part: keep one per thread.
-    thread_local QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    thread_local QStringDecoder decoder("GB18030", keepEverything);
     return decoder.decode(bytes);
 }
 
 Bytes fromQString(const QString& s)
 {
-    thread_local QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
+    thread_local QStringEncoder encoder("GB18030", keepEverything);
+    // The GB18030 encoder drops a leading U+FEFF whatever the flags say: lead
+    // with a one-byte character and take it off again.
+    if (s.startsWith(QChar(0xFEFF))) {
+        const QByteArray bytes = encoder.encode(QLatin1Char(' ') + s);
+        return Bytes(bytes.constData() + 1, static_cast<std::size_t>(bytes.size() - 1));
+    }
     const QByteArray bytes = encoder.encode(s);
     return Bytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
@@ -42,8 +53,7 @@ std::string gbkToUtf8(std::string_view gbk)
 
 Bytes utf8ToGbk(std::string_view utf8)
 {
-    // A leading U+FEFF is a character of the text here, not a byte order mark.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, keepEverything);
     const QString decoded = decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
     return fromQString(decoded);
 }
