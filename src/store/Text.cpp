@@ -35,9 +35,10 @@ QString toQString(std::string_view gbk)
 
 Bytes fromQString(const QString& s)
 {
-    thread_local QStringEncoder encoder("GB18030", keepEverything);
-    // The GB18030 encoder drops a leading U+FEFF whatever the flags say: lead
-    // with a one-byte character and take it off again.
+    thread_local QStringEncoder encoder("GB18030", QStringConverter::Flag::Stateless);
+    // The GB18030 encoder drops a leading U+FEFF whatever the flags say (and
+    // with ConvertInitialBom drops it anywhere): lead with a one-byte character
+    // and take it off again.
     if (s.startsWith(QChar(0xFEFF))) {
         const QByteArray bytes = encoder.encode(QLatin1Char(' ') + s);
         return Bytes(bytes.constData() + 1, static_cast<std::size_t>(bytes.size() - 1));
