@@ -72,7 +72,7 @@ void TestText::roundTrip_data()
     QTest::newRow("mixed") << QString("维生素C 12mg") << 12;
     QTest::newRow("outside gbk") << QString::fromUcs4(U"\U00020000") << 4;
     QTest::newRow("euro sign") << QString("€") << 2;
-    QTest::newRow("leading U+FEFF") << QString::fromUcs4(U"\uFEFFx") << 5;
+    QTest::newRow("leading U+FEFF") << QString(QChar(0xFEFF)) + "x" << 5;
 }
 
 void TestText::roundTrip()
