@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()
