@@ -4,6 +4,7 @@
 #include "RecordStore.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -24,10 +25,10 @@ std::filesystem::path workingDirectory()
     return *dir;
 }
 
-std::vector<std::string> entry(int i)
+std::vector<std::string> entry(int i, int perCategory)
 {
     const std::string n = std::to_string(i);
-    return {text::utf8ToGbk("分类第" + std::to_string((i - 1) / 100 + 1) + "类"),
+    return {text::utf8ToGbk("分类第" + std::to_string((i - 1) / perCategory + 1) + "类"),
             text::utf8ToGbk("食疗" + n),
             text::utf8ToGbk("山药三十克，小米五十克，红枣五枚，枸杞十克，清水适量。"),
             text::utf8ToGbk("将原料洗净，小米与山药同煮至粥稠，加入红枣枸杞再煮十分钟即可。"),
@@ -48,8 +49,10 @@ std::string catalogue(int entries)
         store.create(alias, catalogues::personalSchema());
         store.open(alias);
         RecordStore::WriteScope scope(store);
+        // About a hundred categories whatever the size.
+        const int perCategory = std::max(1, entries / 100);
         for (int i = 1; i <= entries; ++i)
-            store.append(entry(i));
+            store.append(entry(i, perCategory));
         scope.commit();
     }
     return alias;

@@ -3,7 +3,7 @@
 #include <string>
 
 // Generated catalogues for the benchmarks, made once per run in a temporary
-// working directory: about 100 entries per category, realistic GBK sizes.
+// working directory: about 100 categories, realistic GBK sizes.
 namespace bench {
 
 // Makes the working directory current and returns the alias of a catalogue

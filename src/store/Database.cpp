@@ -312,7 +312,8 @@ bool Database::append(const std::vector<std::string>& values)
     // The block that receives the record is read again when next visited.
     m_insert.bindInt(1, m_count + 1);
     for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_insert.bindBytes(static_cast<int>(i) + 2, i < values.size() ? values[i] : std::string());
+        m_insert.bindBytes(static_cast<int>(i) + 2,
+                           i < values.size() ? std::string_view(values[i]) : std::string_view());
     if (!m_insert.run())
         return false;
     ++m_count;

@@ -85,7 +85,7 @@ void Statement::bindBytes(int index, std::string_view bytes)
     // A non-null pointer keeps an empty text an empty BLOB rather than NULL.
     static const char empty = 0;
     sqlite3_bind_blob(m_stmt, index, bytes.empty() ? &empty : bytes.data(),
-                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                      static_cast<int>(bytes.size()), SQLITE_STATIC);
 }
 
 int Statement::step()

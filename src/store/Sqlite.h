@@ -42,6 +42,8 @@ public:
     void reset();
     void bindInt(int index, long long value);
     // Binds bytes as a BLOB: texts are stored exactly as the bytes they are.
+    // The bytes are not copied: they must stay alive until the statement has
+    // run and been reset.
     void bindBytes(int index, std::string_view bytes);
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
