@@ -3,23 +3,11 @@
 #include "MainControls.h"
 
 #include <QMainWindow>
-#include <QString>
-#include <array>
+
 #include <initializer_list>
-#include <map>
 
-class QAction;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
-
-namespace ui {
-class PictureButton;
-class ToolBar;
-class TreeView;
-} // namespace ui
+class QWidget;
 
 // The program's only main window. It builds its controls at their layout
 // places, each named by its layout name, and holds no catalogue logic: the
