@@ -126,7 +126,7 @@ bool Database::prepare()
     if (isTruncated(sqlite3_db_filename(handle, "main")))
         return false;
     if (!m_db.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"
-                   " PRAGMA cache_size = -32768; PRAGMA mmap_size = 268435456"))
+                   " PRAGMA cache_size = -32768"))
         return false;
 
     sqlite::Statement fields(handle, "SELECT num, name, kind, max_length FROM fields ORDER BY num");

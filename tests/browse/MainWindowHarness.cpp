@@ -1,0 +1,227 @@
+#include "MainWindowHarness.h"
+
+#include "Boxes.h"
+#include "Catalogues.h"
+#include "Dialogs.h"
+#include "PictureButton.h"
+#include "StoreFixture.h"
+#include "Text.h"
+#include "TreeView.h"
+#include "VisualStyle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace harness {
+
+namespace {
+
+fixture::Record toRecord(const Entry& entry)
+{
+    fixture::Record record;
+    for (const QString& field : entry)
+        record.push_back(text::utf8ToGbk(field.toStdString()));
+    return record;
+}
+
+void mouseClick(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+} // namespace
+
+MainWindowHarness::MainWindowHarness() : m_oldDir(QDir::currentPath())
+{
+    // The face and size the program's entry sets, so rows and captions measure alike.
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    if (m_dir.isValid())
+        QDir::setCurrent(m_dir.path());
+    ui::Dialogs::setTestMode(true);
+    ui::Dialogs::clearShown();
+    clearClassXPCalls();
+}
+
+MainWindowHarness::~MainWindowHarness()
+{
+    m_controller.reset();
+    m_window.reset();
+    store.closeAll();
+    QDir::setCurrent(m_oldDir);
+}
+
+bool MainWindowHarness::isValid() const
+{
+    return m_dir.isValid() && QDir::currentPath() == QDir(m_dir.path()).canonicalPath();
+}
+
+QString MainWindowHarness::filePath(const QString& name) const
+{
+    return m_dir.filePath(name);
+}
+
+bool MainWindowHarness::makeCatalogue(const QString& alias, const Entries& entries)
+{
+    std::vector<fixture::Record> records;
+    for (const Entry& entry : entries)
+        records.push_back(toRecord(entry));
+    return fixture::makeCatalogue(alias.toStdString(), records);
+}
+
+bool MainWindowHarness::appendEntries(const QString& alias, const Entries& entries)
+{
+    RecordStore other;
+    if (!other.open(alias.toStdString()))
+        return false;
+    for (const Entry& entry : entries) {
+        if (!other.append(toRecord(entry)))
+            return false;
+    }
+    return true;
+}
+
+bool MainWindowHarness::start()
+{
+    m_window = std::make_unique<MainWindow>();
+    m_controller = std::make_unique<MainController>(store, state, *m_window);
+    m_controller->onMainWindowCreated();
+    return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+void MainWindowHarness::clickNavigation(int k)
+{
+    mouseClick(controls().navButtons[k]);
+}
+
+bool MainWindowHarness::clickItem(int index)
+{
+    const QList<QTreeWidgetItem*> all = items();
+    if (index < 0 || index >= all.size())
+        return false;
+    ui::TreeView* tree = controls().tree;
+    const QRect place = tree->visualItemRect(all[index]);
+    if (place.isEmpty())
+        return false;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+    return true;
+}
+
+void MainWindowHarness::typeQuery(const QString& query)
+{
+    QLineEdit* box = controls().queryBox;
+    mouseClick(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    for (const QChar c : query) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            // Chinese and full-width text arrives as the input method's commit.
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
+}
+
+void MainWindowHarness::clickSearch()
+{
+    mouseClick(controls().searchButton);
+}
+
+void MainWindowHarness::search(const QString& query)
+{
+    typeQuery(query);
+    clickSearch();
+}
+
+void MainWindowHarness::clickNext()
+{
+    mouseClick(controls().nextButton);
+}
+
+void MainWindowHarness::clickPrevious()
+{
+    mouseClick(controls().previousButton);
+}
+
+QList<QTreeWidgetItem*> MainWindowHarness::items() const
+{
+    QList<QTreeWidgetItem*> all;
+    const ui::TreeView* tree = controls().tree;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = tree->topLevelItem(i);
+        all << category;
+        for (int j = 0; j < category->childCount(); ++j)
+            all << category->child(j);
+    }
+    return all;
+}
+
+int MainWindowHarness::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = controls().tree->selectedItems();
+    return selected.isEmpty() ? -1 : static_cast<int>(items().indexOf(selected.first()));
+}
+
+QString MainWindowHarness::box(int n) const
+{
+    return boxText(controls().boxes[n]);
+}
+
+QStringList MainWindowHarness::recipePanel() const
+{
+    QStringList texts;
+    for (int n = 7; n <= 12; ++n)
+        texts << box(n);
+    return texts;
+}
+
+QStringList MainWindowHarness::foodPanel() const
+{
+    QStringList texts;
+    for (int n = 1; n <= 6; ++n)
+        texts << box(n);
+    return texts;
+}
+
+void MainWindowHarness::fillBoxes(const QString& text, int first, int last)
+{
+    for (int n = first; n <= last; ++n)
+        setBoxText(controls().boxes[n], text);
+}
+
+QStringList panelOrder(const Entry& entry)
+{
+    Entry full = entry;
+    while (full.size() < 6)
+        full << QString();
+    return {full[1], full[0], full[2], full[3], full[4], full[5]};
+}
+
+QStringList messages()
+{
+    QStringList lines;
+    for (const ui::Dialogs::Shown& shown : ui::Dialogs::shown())
+        lines << message(shown.code, shown.title, shown.text);
+    return lines;
+}
+
+QString message(int code, const QString& title, const QString& text)
+{
+    return QStringLiteral("%1|%2|%3").arg(code).arg(title, text);
+}
+
+QString defaultTitle()
+{
+    return ui::Dialogs::defaultTitle();
+}
+
+} // namespace harness

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "MainController.h"
+#include "MainWindow.h"
+#include "ProgramState.h"
+#include "RecordStore.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class QTreeWidgetItem;
+
+namespace harness {
+
+// An entry as the user reads it: up to six fields in UTF-8, category first.
+using Entry = QStringList;
+using Entries = QList<Entry>;
+
+// The real main window and its controller, started over small catalogues in a
+// temporary working directory, driven through mouse and keyboard events. Message
+// boxes are answered in test mode and recorded.
+class MainWindowHarness
+{
+public:
+    MainWindowHarness();
+    ~MainWindowHarness();
+    MainWindowHarness(const MainWindowHarness&) = delete;
+    MainWindowHarness& operator=(const MainWindowHarness&) = delete;
+
+    bool isValid() const;
+    QString filePath(const QString& name) const;
+
+    // Writes ALIAS.edb with the personal schema, fields stored as GBK.
+    static bool makeCatalogue(const QString& alias, const Entries& entries);
+    // Adds entries to an existing catalogue from outside the program.
+    static bool appendEntries(const QString& alias, const Entries& entries);
+
+    // Builds the window and its controller and runs the created handler as the
+    // program's entry does; true once the window is on screen.
+    bool start();
+
+    MainWindow& window() { return *m_window; }
+    const MainControls& controls() const { return m_window->controls(); }
+
+    // --- what a user does ---
+    void clickNavigation(int k);
+    // Clicks item `index` (display order) of the tree; false when there is none.
+    bool clickItem(int index);
+    // Replaces the query box's text by typing, Chinese through the input method.
+    void typeQuery(const QString& query);
+    void clickSearch();
+    void search(const QString& query);
+    void clickNext();
+    void clickPrevious();
+
+    // --- what a user sees ---
+    // Tree items in display order: each category, then its names.
+    QList<QTreeWidgetItem*> items() const;
+    int selectedRow() const; // display-order row of the selected item, -1 for none
+    QString box(int n) const;
+    QStringList recipePanel() const; // 编辑框7 .. 编辑框12
+    QStringList foodPanel() const;   // 编辑框1 .. 编辑框6
+    // Writes `text` into 编辑框first .. 编辑框last, as earlier typing would have.
+    void fillBoxes(const QString& text, int first = 1, int last = 12);
+
+private:
+    QString m_oldDir;
+    QTemporaryDir m_dir;
+
+public:
+    RecordStore store;
+    ProgramState state;
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<MainController> m_controller;
+};
+
+// Panels show the name first, then the category, then fields 3 to 6.
+QStringList panelOrder(const Entry& entry);
+
+// Message boxes shown so far, one line each: "code|title|text".
+QStringList messages();
+QString message(int code, const QString& title, const QString& text);
+
+// The title a box without one of its own shows.
+QString defaultTitle();
+
+} // namespace harness

@@ -1,0 +1,222 @@
+#include "Dialogs.h"
+#include "MainWindowHarness.h"
+#include "PictureButton.h"
+#include "ToolBar.h"
+#include "TreeView.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+using namespace harness;
+
+namespace {
+
+const QStringList aliases{"", "data", "swsj", "slys", "wdsj"}; // by navigation button
+const QStringList captions{"", "家庭食疗数据库：", "", "家庭食疗药膳：", "我的家庭食疗："};
+
+const QString commonFailure =
+    QStringLiteral("此数据库打开错误！请重新启动软件!若有什么问题请致信于作者！");
+const QString dishesFailure =
+    QStringLiteral("数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！");
+
+// One category item per catalogue, named after it, so the tree shows which one is open.
+bool makeCatalogueOf(int k)
+{
+    return MainWindowHarness::makeCatalogue(
+        aliases[k], {{aliases[k] + QStringLiteral("类"), QStringLiteral("名%1").arg(k)}});
+}
+
+bool makeAllCatalogues()
+{
+    for (int k = 1; k <= 4; ++k) {
+        if (!makeCatalogueOf(k))
+            return false;
+    }
+    return true;
+}
+
+QStringList itemTexts(const MainWindowHarness& h)
+{
+    QStringList texts;
+    for (const QTreeWidgetItem* item : h.items())
+        texts << item->text(0);
+    return texts;
+}
+
+QStringList openCatalogues(const MainWindowHarness& h)
+{
+    QStringList open;
+    for (const QString& alias : aliases.mid(1)) {
+        if (h.store.isOpen(alias.toStdString()))
+            open << alias;
+    }
+    return open;
+}
+
+} // namespace
+
+class TestCatalogueSwitch final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout_data();
+    void layout();
+    void sameButtonAgainRebuilds();
+    void openFailure_data();
+    void openFailure();
+};
+
+void TestCatalogueSwitch::layout_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<int>>("tops"); // 图形按钮2, 3, 4, then 树型框1
+
+    const QList<QList<int>> tops{
+        {}, {419, 434, 449, 15}, {15, 434, 449, 30}, {15, 30, 449, 45}, {15, 30, 45, 60}};
+    // Every pair, so that each layout is reached from every other one and from itself.
+    for (int from = 1; from <= 4; ++from) {
+        for (int to = 1; to <= 4; ++to) {
+            QTest::addRow("%s to %s", qPrintable(aliases[from]), qPrintable(aliases[to]))
+                << from << to << tops[to];
+        }
+    }
+}
+
+void TestCatalogueSwitch::layout()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QList<int>, tops);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(makeAllCatalogues());
+    QVERIFY(h.start());
+    h.clickNavigation(from);
+    const QString captionBefore = h.controls().recipePanel->title();
+    h.clickNavigation(to);
+    const MainControls& c = h.controls();
+
+    QList<int> actualTops;
+    for (int k = 2; k <= 4; ++k)
+        actualTops << c.navButtons[k]->y();
+    actualTops << c.tree->y();
+    QCOMPARE(actualTops, tops);
+
+    // The four buttons and the tree tile the bar from top to bottom.
+    QList<QRect> parts{c.tree->geometry()};
+    for (int k = 1; k <= 4; ++k) {
+        parts << c.navButtons[k]->geometry();
+        QCOMPARE(c.navButtons[k]->height(), 15);
+    }
+    std::sort(parts.begin(), parts.end(),
+              [](const QRect& a, const QRect& b) { return a.y() < b.y(); });
+    int next = 0;
+    for (const QRect& part : parts) {
+        QCOMPARE(part.x(), 0);
+        QCOMPARE(part.width(), 168);
+        QCOMPARE(part.y(), next);
+        next = part.y() + part.height();
+    }
+    QCOMPARE(next, c.navigationBar->height());
+    QCOMPARE(next, 464);
+
+    const bool foods = to == 2;
+    const bool personal = to == 4;
+    QCOMPARE(c.recipePanel->isVisible(), !foods);
+    QVERIFY(c.foodPanel->isVisible());
+    QCOMPARE(c.steppingGroup->isVisible(), !foods && !personal);
+    QCOMPARE(c.previousButton->isVisible(), !foods && !personal);
+    QCOMPARE(c.nextButton->isVisible(), !foods && !personal);
+    QCOMPARE(c.editToolBar->isVisible(), personal);
+    QVERIFY(c.searchGroup->isVisible());
+    QCOMPARE(c.recipeSave->isVisible(), personal);
+    QCOMPARE(c.recipeCancel->isVisible(), personal);
+    if (foods) {
+        QVERIFY(!c.foodSave->isVisible());
+        QVERIFY(!c.foodCancel->isVisible());
+    }
+    // The foods catalogue leaves the hidden recipe panel's caption as it was.
+    QCOMPARE(c.recipePanel->title(), foods ? captionBefore : captions[to]);
+
+    QCOMPARE(itemTexts(h),
+             (QStringList{aliases[to] + QStringLiteral("类"), QStringLiteral("名%1").arg(to)}));
+    QCOMPARE(openCatalogues(h), QStringList{aliases[to]});
+    QCOMPARE(h.state.openCatalogue, aliases[to].toStdString());
+    QVERIFY(messages().isEmpty());
+}
+
+void TestCatalogueSwitch::sameButtonAgainRebuilds()
+{
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(makeAllCatalogues());
+    QVERIFY(h.start());
+    h.clickNavigation(3);
+    QVERIFY(h.clickItem(1));
+    const QStringList shown = h.recipePanel();
+    QCOMPARE(shown.first(), QStringLiteral("名3"));
+
+    // Added behind the program's back: only a fresh open and build can show it.
+    QVERIFY(h.appendEntries("slys", {{"新类", "新名"}}));
+    const QRect treeBefore = h.controls().tree->geometry();
+    h.clickNavigation(3);
+
+    QCOMPARE(itemTexts(h), (QStringList{"slys类", "名3", "新类", "新名"}));
+    QCOMPARE(h.controls().tree->geometry(), treeBefore);
+    QCOMPARE(h.selectedRow(), -1);
+    // Neither the rebuild nor the switch reports a selection or empties the panel.
+    QCOMPARE(h.state.savedSelection, 1);
+    QCOMPARE(h.recipePanel(), shown);
+}
+
+void TestCatalogueSwitch::openFailure_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("text"); // empty: no box
+
+    QTest::newRow("main") << 1 << commonFailure;
+    QTest::newRow("foods") << 2 << commonFailure;
+    QTest::newRow("dishes") << 3 << dishesFailure;
+    QTest::newRow("personal") << 4 << QString();
+}
+
+void TestCatalogueSwitch::openFailure()
+{
+    QFETCH(int, button);
+    QFETCH(QString, text);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(makeAllCatalogues());
+    QVERIFY(h.start());
+    // Another catalogue open first, so that a tree left over from it would show.
+    h.clickNavigation(button == 1 ? 2 : 1);
+    QVERIFY(QFile::remove(h.filePath(aliases[button] + ".edb")));
+    ui::Dialogs::clearShown();
+
+    h.clickNavigation(button);
+    const QStringList expected =
+        text.isEmpty() ? QStringList{} : QStringList{message(0, defaultTitle(), text)};
+    QCOMPARE(messages(), expected);
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(openCatalogues(h), QStringList{});
+    QCOMPARE(h.store.current(), std::string());
+    // The bar is in the chosen catalogue's layout all the same.
+    QCOMPARE(h.controls().tree->y(), 15 * button);
+
+    // Once the file is back, the same button opens it.
+    QVERIFY(makeCatalogueOf(button));
+    ui::Dialogs::clearShown();
+    h.clickNavigation(button);
+    QVERIFY(messages().isEmpty());
+    QCOMPARE(h.items().size(), 2);
+}
+
+QTEST_MAIN(TestCatalogueSwitch)
+#include "TestCatalogueSwitch.moc"

@@ -1,0 +1,198 @@
+#include "Dialogs.h"
+#include "MainWindowHarness.h"
+#include "PictureButton.h"
+#include "Text.h"
+#include "ToolBar.h"
+#include "TreeView.h"
+#include "VisualStyle.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace harness;
+
+namespace {
+
+const QString mainFailure =
+    QStringLiteral("此数据库打开错误！请重新启动软件!若有什么问题请致信于作者！");
+const QString caption = QStringLiteral("Vandrel V2.381");
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "name kind length" per field, lengths only for text fields.
+QStringList describe(const std::vector<FieldDef>& fields)
+{
+    QStringList lines;
+    for (const FieldDef& field : fields) {
+        QString line = text::toQString(field.name);
+        line += field.kind == FieldKind::Text ? QStringLiteral(" text %1").arg(field.maxLength)
+                                              : QStringLiteral(" memo");
+        lines << line;
+    }
+    return lines;
+}
+
+std::vector<FieldDef> gbkFields(const QList<std::pair<QString, int>>& fields)
+{
+    std::vector<FieldDef> result;
+    for (const auto& [name, length] : fields)
+        result.push_back({text::utf8ToGbk(name.toStdString()), FieldKind::Text, length});
+    return result;
+}
+
+} // namespace
+
+class TestStartup final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsMissingPersonalCatalogue();
+    void existingPersonalCatalogueUntouched_data();
+    void existingPersonalCatalogueUntouched();
+    void missingMainCatalogue();
+    void windowAfterStart();
+    void quitFromFileMenu();
+};
+
+void TestStartup::createsMissingPersonalCatalogue()
+{
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", {{"A", "x"}}));
+    QVERIFY(!QFile::exists(h.filePath("wdsj.edb")));
+    QVERIFY(h.start());
+
+    QVERIFY(QFile::exists(h.filePath("wdsj.edb")));
+    QVERIFY(!h.store.isOpen("wdsj"));
+    RecordStore reader;
+    QVERIFY(reader.open("wdsj"));
+    QCOMPARE(describe(reader.fields()), (QStringList{"分类 text 50", "名称 text 20", "原料 memo",
+                                                     "制作 memo", "服法 memo", "功效 memo"}));
+    QCOMPARE(reader.recordCount(), 0);
+
+    h.clickNavigation(4);
+    QVERIFY(h.items().isEmpty());
+    QVERIFY(messages().isEmpty());
+}
+
+void TestStartup::existingPersonalCatalogueUntouched_data()
+{
+    QTest::addColumn<bool>("ownFields");
+
+    QTest::newRow("filled, personal fields") << true;
+    QTest::newRow("filled, fields of its own") << false;
+}
+
+void TestStartup::existingPersonalCatalogueUntouched()
+{
+    QFETCH(bool, ownFields);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", {{"A", "x"}}));
+    if (ownFields) {
+        QVERIFY(
+            h.makeCatalogue("wdsj", {{"汤类", "红枣汤", "红枣", "煮", "喝", "补"}, {"粥类", ""}}));
+    } else {
+        RecordStore writer;
+        QVERIFY(writer.create("wdsj", gbkFields({{"食物", 10}, {"备注", 40}})));
+        QVERIFY(writer.open("wdsj"));
+        QVERIFY(writer.append({text::utf8ToGbk("梨"), text::utf8ToGbk("润")}));
+    }
+    const QByteArray before = contents(h.filePath("wdsj.edb"));
+    QVERIFY(!before.isEmpty());
+
+    QVERIFY(h.start());
+    QCOMPARE(contents(h.filePath("wdsj.edb")), before);
+}
+
+void TestStartup::missingMainCatalogue()
+{
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("swsj", {{"谷物类", "小米"}}));
+    QVERIFY(h.start());
+
+    QCOMPARE(messages(), QStringList{message(0, defaultTitle(), mainFailure)});
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(h.window().windowTitle(), caption);
+    QCOMPARE(h.store.current(), std::string());
+
+    // The other catalogues stay reachable.
+    h.clickNavigation(2);
+    QCOMPARE(h.items().size(), 2);
+    QCOMPARE(messages().size(), 1);
+}
+
+void TestStartup::windowAfterStart()
+{
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", {{"A", "x", "1", "2", "3", "4"}, {"B", "y"}}));
+    QVERIFY(h.makeCatalogue("swsj", {{"C", "z"}}));
+    QVERIFY(h.start());
+    const MainControls& c = h.controls();
+
+    QCOMPARE(h.window().windowTitle(), caption);
+    QVERIFY(c.searchGroup->isVisible());
+    QVERIFY(c.recipePanel->isVisible());
+    QCOMPARE(c.recipePanel->title(), QStringLiteral("家庭食疗数据库："));
+    QVERIFY(c.steppingGroup->isVisible());
+    QVERIFY(c.previousButton->isVisible());
+    QVERIFY(c.nextButton->isVisible());
+    QVERIFY(!c.editToolBar->isVisible());
+    QVERIFY(!c.recipeSave->isVisible());
+    QVERIFY(!c.recipeCancel->isVisible());
+
+    QCOMPARE(h.items().size(), 4);
+    QCOMPARE(h.selectedRow(), -1);
+    QCOMPARE(h.recipePanel(), QStringList(6, QString()));
+    QCOMPARE(h.foodPanel(), QStringList(6, QString()));
+    QCOMPARE(h.store.current(), std::string("data"));
+    QVERIFY(!h.store.isOpen("swsj"));
+    QVERIFY(!h.store.isOpen("wdsj"));
+
+    QCOMPARE(h.state.editMode, -1);
+    QCOMPARE(h.state.savedSelection, 0);
+    QCOMPARE(h.state.selectedRecord, 0);
+    const std::vector<std::pair<int, int>> styleOn{{0, 1}};
+    QCOMPARE(classXPCalls(), styleOn);
+    QVERIFY(messages().isEmpty());
+}
+
+void TestStartup::quitFromFileMenu()
+{
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", {{"A", "x"}}));
+    QVERIFY(h.start());
+
+    QMenuBar* bar = h.window().menuBar();
+    QAction* file = bar->actions().value(0);
+    QVERIFY(file && file->menu());
+    QCOMPARE(file->text(), QStringLiteral("文件"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+    QMenu* menu = file->menu();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QAction* quit = menu->actions().value(menu->actions().size() - 1);
+    QVERIFY(quit);
+    QCOMPARE(quit->text(), QStringLiteral("退出"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(quit).center());
+
+    QVERIFY(!h.window().isVisible());
+    const std::vector<std::pair<int, int>> styleOnThenOff{{0, 1}, {0, 0}};
+    QCOMPARE(classXPCalls(), styleOnThenOff);
+    QVERIFY(messages().isEmpty());
+}
+
+QTEST_MAIN(TestStartup)
+#include "TestStartup.moc"
