@@ -98,12 +98,26 @@ bool isValidGbk(std::string_view bytes)
 
 std::string_view trimmed(std::string_view s)
 {
-    constexpr std::string_view blanks = " \t\r\n";
-    const auto begin = s.find_first_not_of(blanks);
-    if (begin == std::string_view::npos)
-        return {};
-    const auto end = s.find_last_not_of(blanks);
-    return s.substr(begin, end - begin + 1);
+    // Walk character by character: the ideographic space A1 A1 is two bytes,
+    // and only a character boundary tells it from the end of another character.
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t size = s.size();
+    std::size_t begin = size;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < size;) {
+        std::size_t length = 1;
+        bool blank = p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\n';
+        if (p[i] >= 0x81 && i + 1 < size) {
+            length = p[i + 1] >= 0x30 && p[i + 1] <= 0x39 && i + 3 < size ? 4 : 2;
+            blank = length == 2 && p[i] == 0xA1 && p[i + 1] == 0xA1;
+        }
+        if (!blank) {
+            begin = std::min(begin, i);
+            end = i + length;
+        }
+        i += length;
+    }
+    return begin < end ? s.substr(begin, end - begin) : std::string_view();
 }
 
 namespace {

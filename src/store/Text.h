@@ -25,8 +25,8 @@ bool isValidUtf8(std::string_view bytes);
 // Well-formed GB18030 (which includes every GBK sequence).
 bool isValidGbk(std::string_view bytes);
 
-// Removes leading and trailing spaces, tabs and line breaks. These bytes never
-// occur inside a double-byte GBK character, so trimming cannot split one.
+// Removes leading and trailing spaces, tabs, line breaks and ideographic
+// (full-width) spaces, as an input method types them.
 std::string_view trimmed(std::string_view s);
 
 // The search comparison: true when `query` occurs in `text`, whole or in part.

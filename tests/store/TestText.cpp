@@ -27,8 +27,11 @@ void TestText::trimming_data()
     QTest::newRow("line breaks") << QByteArray("\r\nx\r\n") << QByteArray("x");
     // GBK "山药": the bytes of a double-byte character are never taken for blanks.
     QTest::newRow("gbk") << QByteArray(" \xc9\xbd\xd2\xa9 ") << QByteArray("\xc9\xbd\xd2\xa9");
-    // A full-width space (A1 A1) is a character of the text, not a blank.
-    QTest::newRow("full-width space kept") << QByteArray("\xa1\xa1x") << QByteArray("\xa1\xa1x");
+    QTest::newRow("ideographic spaces") << QByteArray("\xa1\xa1 x\xa1\xa1") << QByteArray("x");
+    QTest::newRow("ideographic space inside") << QByteArray("a\xa1\xa1" "b") << QByteArray("a\xa1\xa1" "b");
+    // "啊" is B0 A1: its trail byte followed by A1 is no ideographic space.
+    QTest::newRow("a1 after a character") << QByteArray("\xb0\xa1\xa1\xa1") << QByteArray("\xb0\xa1");
+    QTest::newRow("four-byte character kept") << QByteArray(" \x95\x32\x82\x36 ") << QByteArray("\x95\x32\x82\x36");
 }
 
 void TestText::trimming()
