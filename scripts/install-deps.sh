@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev
-  libgtest-dev libbenchmark-dev
+  libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
 )
