@@ -79,7 +79,9 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
                 " CREATE TABLE records(recno INTEGER PRIMARY KEY, deleted INTEGER NOT NULL"
                 " DEFAULT 0" +
                 fieldColumns(static_cast<int>(fields.size())) + ");";
-            ok = db.exec("PRAGMA journal_mode = DELETE") && db.exec(schema.c_str());
+            // Larger pages make the long rewrites of an insertion cheaper.
+            ok = db.exec("PRAGMA page_size = 16384; PRAGMA journal_mode = DELETE") &&
+                 db.exec(schema.c_str());
             sqlite::Transaction transaction(db);
             sqlite::Statement insert(db.handle(), "INSERT INTO fields VALUES(?, ?, ?, ?)");
             for (std::size_t i = 0; ok && i < fields.size(); ++i) {
