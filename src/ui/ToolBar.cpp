@@ -1,6 +1,7 @@
 #include "ToolBar.h"
 
 #include <QAction>
+#include <QEvent>
 
 namespace ui {
 
@@ -13,8 +14,13 @@ int ToolBar::addButton(const QString& caption, const QString& tooltip)
 {
     const int index = m_slots.size();
     QAction* action = addAction(caption);
-    if (!tooltip.isEmpty())
+    if (!tooltip.isEmpty()) {
         action->setToolTip(tooltip);
+    } else {
+        // Qt would show the caption instead; a button without a tooltip shows none.
+        action->setProperty("noToolTip", true);
+        widgetForAction(action)->installEventFilter(this);
+    }
     // The check mark belongs to the program: a click toggles a checkable action,
     // so put the mark back before anyone hears of the click.
     connect(action, &QAction::triggered, this, [this, action, index] {
@@ -46,8 +52,14 @@ QString ToolBar::caption(int index) const
 QString ToolBar::tooltip(int index) const
 {
     const QAction* action = buttonAt(index);
-    return action ? action->toolTip() : QString();
+    return action && !action->property("noToolTip").toBool() ? action->toolTip() : QString();
 }
+
+bool ToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    return event->type() == QEvent::ToolTip || QToolBar::eventFilter(watched, event);
+}
+
 
 bool ToolBar::isSeparator(int index) const
 {

@@ -18,7 +18,7 @@ public:
     int slotCount() const;
 
     QString caption(int index) const;
-    // The tooltip shown: the caption when none was given.
+    // The tooltip shown; empty, and none is shown, when none was given.
     QString tooltip(int index) const;
     bool isSeparator(int index) const;
 
@@ -32,6 +32,9 @@ public:
 
 signals:
     void clicked(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The action of button `index`; nullptr for a separator or an index out of range.

@@ -363,7 +363,6 @@ void TestMainWindowLayout::toolBarSlots_data()
         const char* caption;
         const char* tooltip;
     };
-    // A button given no tooltip of its own shows its caption.
     const std::vector<Slot> mainSlots{
         {true, "", ""},
         {false, "信息", "系统信息"},
@@ -373,7 +372,7 @@ void TestMainWindowLayout::toolBarSlots_data()
         {false, "恢复", "数据恢复"},
         {false, "清空", "我的数据库清空"},
         {true, "", ""},
-        {false, "咨询", "咨询"},
+        {false, "咨询", ""},
         {false, "升级", "在线升级"},
         {false, "帮助", "问题帮助"},
         {false, "", ""},

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using ui::ToolBar;
 
@@ -50,7 +51,19 @@ void TestToolBar::slotsNumberedInOrder()
     QCOMPARE(bar.caption(0), QStringLiteral("新建"));
     QCOMPARE(bar.tooltip(0), QStringLiteral("新建一条记录"));
     QCOMPARE(bar.caption(2), QStringLiteral("删除"));
-    QCOMPARE(bar.tooltip(2), QStringLiteral("删除"));
+    QCOMPARE(bar.tooltip(2), QString());
+    // Hovering shows the given tooltip, and nothing for the button without one.
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    for (int index : {2, 0}) {
+        QWidget* button = bar.slotWidget(index);
+        QHelpEvent help(QEvent::ToolTip, button->rect().center(),
+                        button->mapToGlobal(button->rect().center()));
+        QApplication::sendEvent(button, &help);
+        QCOMPARE(QToolTip::isVisible(), index == 0);
+        QCOMPARE(QToolTip::text(), bar.tooltip(index));
+    }
+    QToolTip::hideText();
     QVERIFY(!bar.isSeparator(0));
     QVERIFY(bar.isSeparator(1));
     QVERIFY(!bar.isSeparator(3));
