@@ -48,15 +48,6 @@ const Catalogue& personal()
     return all[3];
 }
 
-const Catalogue* find(std::string_view alias)
-{
-    for (const Catalogue& catalogue : all) {
-        if (catalogue.alias == alias)
-            return &catalogue;
-    }
-    return nullptr;
-}
-
 std::vector<FieldDef> personalSchema()
 {
     return {field("分类", FieldKind::Text, 50), field("名称", FieldKind::Text, 20),

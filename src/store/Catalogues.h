@@ -28,15 +28,12 @@ const Catalogue& mainCatalogue(); // data
 const Catalogue& foods();    // swsj
 const Catalogue& dishes();   // slys
 const Catalogue& personal(); // wdsj
-// Looks an alias up among the browsable catalogues; nullptr when unknown.
-const Catalogue* find(std::string_view alias);
 
 inline constexpr std::string_view incompatibilityAlias = "xksj";
 
-// Field 1 the category, field 2 the name; 3 to 6 free texts (six fields).
+// Field 1 the category, field 2 the name; fields 3 to 6 free texts.
 inline constexpr int categoryField = 1;
 inline constexpr int nameField = 2;
-inline constexpr int entryFieldCount = 6;
 
 // The personal catalogue's schema (GBK names), which the program creates itself;
 // also the model for the catalogues the data tool builds.
@@ -47,11 +44,5 @@ std::vector<FieldDef> incompatibilitySchema();
 // "xksj", else the personal schema. `names` (GBK, from a CSV header) replace
 // the field names when given; a count that differs from the schema's gives {}.
 std::vector<FieldDef> schemaFor(std::string_view alias, const std::vector<std::string>& names = {});
-
-// Label texts of the panels, by field number 1 .. 6 (index 0 unused).
-inline constexpr std::array<std::string_view, 7> recipeLabels = {
-    "", "分类：", "名称：", "原料：", "制作：", "服法：", "功效："};
-inline constexpr std::array<std::string_view, 7> foodLabels = {
-    "", "食品分类：", "食品名称：", "营养成分：", "营养分析：", "食疗须知：", "食疗小方："};
 
 } // namespace catalogues
