@@ -66,7 +66,6 @@ public:
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    bool isActive() const { return m_active; }
     bool commit();
 
 private:
