@@ -93,10 +93,9 @@ int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, std::vector<s
                 faults.push_back(where + ": " + valueKind(type) + " where text belongs");
                 continue;
             }
-            const std::size_t length = records.columnBytes(column).size();
-            if (fields[i].kind == FieldKind::Text &&
-                length > static_cast<std::size_t>(fields[i].maxLength))
-                faults.push_back(where + ": " + std::to_string(length) +
+            const std::string_view value = records.columnBytes(column);
+            if (!fields[i].fits(value))
+                faults.push_back(where + ": " + std::to_string(value.size()) +
                                  " bytes, more than its maximum of " +
                                  std::to_string(fields[i].maxLength));
         }

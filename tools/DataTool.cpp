@@ -76,11 +76,9 @@ std::optional<ImportError> storeRecords(RecordStore& store, CsvReader& reader,
             return ImportError{line, "the record has " + std::to_string(values.size()) +
                                          " fields, the header " + std::to_string(fields.size())};
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            const std::size_t length = text::byteLength(values[i]);
-            if (fields[i].kind == FieldKind::Text &&
-                length > static_cast<std::size_t>(fields[i].maxLength))
+            if (!fields[i].fits(values[i]))
                 return ImportError{line, fieldLabel(i, fields[i]) + " is " +
-                                             std::to_string(length) +
+                                             std::to_string(text::byteLength(values[i])) +
                                              " bytes long in GBK, more than its maximum of " +
                                              std::to_string(fields[i].maxLength)};
         }

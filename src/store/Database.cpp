@@ -188,6 +188,7 @@ void Database::Block::clear()
     bytes.clear();
     spans.clear();
     deleted.clear();
+    unused = 0;
 }
 
 void Database::Block::add(std::string_view value, bool isText)
@@ -199,10 +200,24 @@ void Database::Block::add(std::string_view value, bool isText)
 
 void Database::Block::replace(std::size_t span, std::string_view value)
 {
-    // The old bytes stay unused until the block is read again.
+    // The old bytes stay behind until there are as many unused bytes as used
+    // ones: then the block is packed, so that repeated rewrites (an insertion
+    // rewrites every later record) cost linear time and bounded memory.
+    unused += spans[span].length;
     spans[span] = {static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(value.size()),
                    true};
     bytes += value;
+    if (unused <= bytes.size() / 2)
+        return;
+    std::string packed;
+    packed.reserve(bytes.size() - unused);
+    for (Span& each : spans) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(packed.size());
+        packed.append(bytes, each.offset, each.length);
+        each.offset = offset;
+    }
+    bytes = std::move(packed);
+    unused = 0;
 }
 
 void Database::dropCache()
@@ -295,21 +310,37 @@ bool Database::isDeleted()
     return block && block->deleted[index];
 }
 
-bool Database::fits(const std::vector<std::string>& values) const
+bool Database::fits(const std::vector<std::string>& values)
 {
     if (values.size() > m_fields.size())
-        return false;
+        return failed("字段数多于数据库的字段");
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (m_fields[i].kind == FieldKind::Text &&
-            values[i].size() > static_cast<std::size_t>(m_fields[i].maxLength))
-            return false;
+        if (!m_fields[i].fits(values[i]))
+            return failed("第 " + std::to_string(i + 1) + " 个字段超过 " +
+                          std::to_string(m_fields[i].maxLength) + " 个字节");
     }
     return true;
 }
 
+int Database::faultCountdown = 0;
+
+bool Database::faultDue()
+{
+    if (faultCountdown <= 0 || --faultCountdown > 0)
+        return false;
+    failed("写入失败（测试故障）");
+    return true;
+}
+
+bool Database::failed(const std::string& why)
+{
+    m_lastError = why;
+    return false;
+}
+
 bool Database::append(const std::vector<std::string>& values)
 {
-    if (!fits(values))
+    if (!fits(values) || faultDue())
         return false;
     // The block that receives the record is read again when next visited.
     m_insert.bindInt(1, m_count + 1);
@@ -317,7 +348,7 @@ bool Database::append(const std::vector<std::string>& values)
         m_insert.bindBytes(static_cast<int>(i) + 2,
                            i < values.size() ? std::string_view(values[i]) : std::string_view());
     if (!m_insert.run())
-        return false;
+        return failed(m_db.errorMessage());
     ++m_count;
     m_position = m_count;
     return true;
@@ -325,7 +356,9 @@ bool Database::append(const std::vector<std::string>& values)
 
 bool Database::modify(const std::vector<std::string>& values)
 {
-    if (values.empty() || !fits(values) || m_position < 1 || m_position > m_count)
+    if (values.empty() || m_position < 1 || m_position > m_count)
+        return failed("没有当前记录");
+    if (!fits(values) || faultDue())
         return false;
     sqlite::Statement& update = m_update[values.size()];
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -333,7 +366,7 @@ bool Database::modify(const std::vector<std::string>& values)
     update.bindInt(static_cast<int>(values.size()) + 1, m_position);
     if (!update.run()) {
         dropCache();
-        return false;
+        return failed(m_db.errorMessage());
     }
     // Keep a buffered copy current rather than reading the block again: an
     // insertion rewrites every record from the end backwards.
@@ -352,11 +385,13 @@ bool Database::modify(const std::vector<std::string>& values)
 bool Database::markDeleted()
 {
     if (m_position < 1 || m_position > m_count)
+        return failed("没有当前记录");
+    if (faultDue())
         return false;
     m_markDeleted.bindInt(1, m_position);
     if (!m_markDeleted.run()) {
         dropCache();
-        return false;
+        return failed(m_db.errorMessage());
     }
     const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
     const auto index = static_cast<std::size_t>((m_position - 1) % blockSize);
@@ -370,7 +405,7 @@ bool Database::markDeleted()
 bool Database::pack()
 {
     dropCache();
-    if (!beginUnit())
+    if (faultDue() || !beginUnit())
         return false;
     bool ok = m_db.exec("DELETE FROM records WHERE deleted <> 0");
     // Renumbering in ascending order never collides: every record moves down
@@ -389,6 +424,8 @@ bool Database::pack()
         renumber.bindInt(2, numbers[i]);
         ok = renumber.run();
     }
+    if (!ok)
+        failed(m_db.errorMessage());
     ok = endUnit(ok) && ok;
     reloadCount();
     m_position = 1;
@@ -398,7 +435,9 @@ bool Database::pack()
 bool Database::zap()
 {
     dropCache();
-    const bool ok = m_db.exec("DELETE FROM records");
+    if (faultDue())
+        return false;
+    const bool ok = m_db.exec("DELETE FROM records") || failed(m_db.errorMessage());
     reloadCount();
     m_position = 1;
     return ok;
@@ -426,18 +465,26 @@ bool Database::endUnit(bool commit)
         m_unitFailed = true;
     if (m_unitDepth > 0) {
         if (!commit) {
+            // Records the unit added or removed are gone again: the count and
+            // the position must follow, or a later read finds a hole.
             m_db.exec(("ROLLBACK TO " + name).c_str());
             dropCache();
+            reloadCount();
+            setPosition(m_position);
         }
         m_db.exec(("RELEASE " + name).c_str());
         return commit;
     }
     bool ok = false;
-    if (!m_unitFailed)
+    if (!m_unitFailed && !faultDue()) {
         ok = m_db.exec(("RELEASE " + name).c_str());
+        if (!ok)
+            failed(m_db.errorMessage());
+    }
     if (!ok) {
-        m_db.exec(("ROLLBACK TO " + name).c_str());
-        m_db.exec(("RELEASE " + name).c_str());
+        // A whole rollback: releasing the savepoint after rolling back to it
+        // would still commit an empty transaction and touch the file.
+        m_db.exec("ROLLBACK");
         dropCache();
         reloadCount();
         setPosition(m_position);

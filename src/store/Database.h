@@ -37,18 +37,25 @@ public:
     bool beginUnit();
     bool endUnit(bool commit);
 
+    const std::string& lastError() const { return m_lastError; }
+    // Counts down to a failing write; see RecordStore::failWriteAfter.
+    static int faultCountdown;
+
 private:
     struct Block;
 
     Database() = default;
     bool prepare();
-    bool fits(const std::vector<std::string>& values) const;
+    bool fits(const std::vector<std::string>& values);
     // The block that holds field n of the position, read when needed, and the
     // position's index in it; nullptr outside the records.
     Block* blockFor(int n, int& index);
     void readBlock(std::size_t block);
     void dropCache();
     void reloadCount();
+    // True when this write must fail: a test fault is due. Sets lastError().
+    bool faultDue();
+    bool failed(const std::string& why);
     [[noreturn]] void damaged(const std::string& what) const;
 
     std::string m_alias;
@@ -72,6 +79,7 @@ private:
         std::string bytes;
         std::vector<Span> spans; // one per field of each record
         std::vector<char> deleted;
+        std::size_t unused = 0;  // bytes no span refers to any more
         int records() const { return static_cast<int>(deleted.size()); }
         void clear();
         void add(std::string_view value, bool isText);
@@ -90,4 +98,5 @@ private:
 
     int m_unitDepth = 0;
     bool m_unitFailed = false;
+    std::string m_lastError;
 };

@@ -36,6 +36,16 @@ bool isPlainName(const std::string& name)
     std::_Exit(EXIT_FAILURE);
 }
 
+std::string RecordStore::lastError() const
+{
+    return m_current ? m_current->lastError() : std::string();
+}
+
+void RecordStore::failWriteAfter(int n)
+{
+    Database::faultCountdown = n;
+}
+
 void RecordStore::setFatalHandler(FatalHandler handler)
 {
     fatalHandler() = std::move(handler);

@@ -17,6 +17,13 @@ struct FieldDef
     std::string name; // GBK
     FieldKind kind = FieldKind::Text;
     int maxLength = 20; // bytes; a Memo field is not limited
+
+    // The length rule: a text field holds at most maxLength bytes, as stored
+    // (GBK), and a longer value is refused, never cut. A memo holds any length.
+    bool fits(std::string_view value) const
+    {
+        return kind != FieldKind::Text || value.size() <= static_cast<std::size_t>(maxLength);
+    }
 };
 
 // The program's only access to its data. Database X is the file "X.edb" in the
@@ -98,7 +105,16 @@ public:
     bool pack();
     bool zap();
 
+    // Why the last write, or the last commit of a WriteScope, on the current
+    // database failed; empty when none has.
+    std::string lastError() const;
+
     static void setFatalHandler(FatalHandler handler);
+
+    // For tests: the n-th write from now (append, modify, remove, pack, zap, or
+    // the commit of an outermost WriteScope) fails as a full disk would; 0 turns
+    // the fault off.
+    static void failWriteAfter(int n);
 
     // Groups the writes of one user action on the current database. commit()
     // makes them permanent together; a scope left without commit() undoes them.

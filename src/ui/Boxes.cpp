@@ -14,8 +14,11 @@ QString boxText(const QWidget* box)
 
 void setBoxText(QWidget* box, const QString& text)
 {
-    if (auto* line = qobject_cast<QLineEdit*>(box))
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
         line->setText(text);
+        // A long text shows its start, as a reader expects, not its end.
+        line->setCursorPosition(0);
+    }
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
         memo->setPlainText(text);
 }

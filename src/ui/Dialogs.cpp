@@ -70,11 +70,12 @@ QString defaultTitle()
     return name.isEmpty() ? QStringLiteral("Vandrel") : name;
 }
 
-Answer message(QWidget* parent, const QString& text, int code, const QString& title)
+Answer message(QWidget* parent, const QString& text, int code, const QString& title,
+               const QString& details)
 {
     State& s = state();
     const QString shownTitle = titleOrDefault(title);
-    s.shown.append({text, shownTitle, code, false});
+    s.shown.append({text, shownTitle, code, false, details});
 
     if (s.testMode) {
         const Answer scripted = s.answers.isEmpty() ? Yes : s.answers.dequeue();
@@ -84,6 +85,7 @@ Answer message(QWidget* parent, const QString& text, int code, const QString& ti
     }
 
     QMessageBox box(iconOf(code), shownTitle, text, QMessageBox::NoButton, parent);
+    box.setDetailedText(details);
     if (!hasYesNo(code)) {
         QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
@@ -103,7 +105,7 @@ bool input(QWidget* parent, const QString& prompt, const QString& title, QString
 {
     State& s = state();
     const QString shownTitle = titleOrDefault(title);
-    s.shown.append({prompt, shownTitle, 0, true});
+    s.shown.append({prompt, shownTitle, 0, true, {}});
 
     if (s.testMode) {
         const ScriptedInput scripted = s.inputs.isEmpty() ? ScriptedInput{} : s.inputs.dequeue();

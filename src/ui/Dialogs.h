@@ -34,13 +34,17 @@ struct Shown
     QString title; // the title actually shown (the default when none was given)
     int code = 0;
     bool isInput = false; // an input box: text is its prompt
+    QString details;      // what the box's details area holds; empty for none
 };
 
 // The title shown when a box has none of its own.
 QString defaultTitle();
 
-// Shows a modal message box. An empty title shows defaultTitle().
-Answer message(QWidget* parent, const QString& text, int code, const QString& title = {});
+// Shows a modal message box. An empty title shows defaultTitle(). `details`,
+// when given, goes into the box's details area (which file, what went wrong),
+// so that the message itself stays as it is.
+Answer message(QWidget* parent, const QString& text, int code, const QString& title = {},
+               const QString& details = {});
 
 // Shows a modal input box with an empty text field; returns true for OK and
 // puts the typed text into `text`.

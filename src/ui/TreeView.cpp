@@ -1,6 +1,8 @@
 #include "TreeView.h"
 
+#include <QHelpEvent>
 #include <QScopedValueRollback>
+#include <QToolTip>
 
 namespace ui {
 
@@ -164,6 +166,36 @@ void TreeView::setSelectedIndex(int index)
         return;
     setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     scrollToItem(item);
+}
+
+QItemSelectionModel::SelectionFlags TreeView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const
+{
+    const auto flags = QTreeWidget::selectionCommand(index, event);
+    if (event && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle |
+                           QItemSelectionModel::Clear)) &&
+        !(flags & QItemSelectionModel::Select))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
+bool TreeView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect place = visualRect(index);
+    // Cut off when the item needs more room than its row shows of it.
+    const int shown = std::min(place.right() + 1, viewport()->width()) - place.left();
+    if (index.isValid() && sizeHintForIndex(index).width() > shown) {
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(),
+                           place);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 QTreeWidgetItem* TreeView::itemAt(int index) const

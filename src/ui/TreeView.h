@@ -12,7 +12,8 @@ namespace ui {
 //
 // selectionChanged() fires for selections made by the user or set through
 // setSelectedIndex(), never while items are being added or removed: callers
-// rebuild the tree freely without their selection handler running.
+// rebuild the tree freely without their selection handler running. Only the
+// program clears the selection (setSelectedIndex(-1), removeAll()).
 class TreeView : public QTreeWidget
 {
     Q_OBJECT
@@ -46,6 +47,14 @@ public:
 
 signals:
     void selectionChanged();
+
+protected:
+    // A click or key can move the selection but never clear it: a Ctrl+click
+    // on the selected item leaves it selected.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    // An item whose text is cut off shows its whole text as a tooltip.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QTreeWidgetItem* itemAt(int index) const;

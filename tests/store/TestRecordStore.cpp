@@ -74,6 +74,9 @@ private slots:
     void refusesPathsOutsideTheWorkingDirectory();
     void writeScopeCommitsTogether();
     void writeScopeUndoneWhenLeft();
+    void failedWritesChangeNothing_data();
+    void failedWritesChangeNothing();
+    void repeatedRewritesReadBack();
     void nonTextValueEndsTheProgram();
 
 private:
@@ -443,19 +446,85 @@ void TestRecordStore::writeScopeUndoneWhenLeft()
     QCOMPARE(store.recordCount(), 5);
     QCOMPARE(QString::fromStdString(names(store)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
 
-    // An inner scope that gives up takes the whole action with it.
+    // An inner scope that gives up undoes its own writes at once, so reading
+    // goes on over the records that are really there, and it takes the whole
+    // action with it.
     {
         RecordStore::WriteScope scope(store);
         QVERIFY(store.append({"D", "d1"}));
         {
             RecordStore::WriteScope inner(store);
             QVERIFY(store.append({"E", "e1"}));
+            store.goTo(2);
+            QVERIFY(store.modify({"Y"}));
         }
+        QCOMPARE(store.recordCount(), 6);
+        QCOMPARE(QString::fromStdString(names(store)), QString("Aa1,Aa2,Bb1,Cc1,Cc2,Dd1"));
+        store.goTo(7);
+        QVERIFY(store.isAfterLast());
         QVERIFY(!scope.commit());
     }
     RecordStore reopened;
     QVERIFY(reopened.open("five"));
     QCOMPARE(QString::fromStdString(names(reopened)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
+}
+
+void TestRecordStore::failedWritesChangeNothing_data()
+{
+    QTest::addColumn<int>("failingWrite");
+    QTest::addColumn<QString>("cause");
+    // The action: modify, append, remove, pack, then the commit.
+    QTest::newRow("first write") << 1 << "测试故障";
+    QTest::newRow("append") << 2 << "测试故障";
+    QTest::newRow("pack") << 4 << "测试故障";
+    QTest::newRow("commit") << 5 << "测试故障";
+    QTest::newRow("text too long") << 0 << "超过 20 个字节";
+}
+
+void TestRecordStore::failedWritesChangeNothing()
+{
+    QFETCH(int, failingWrite);
+    QFETCH(QString, cause);
+    const QByteArray before = fileBytes("five.edb");
+    {
+        RecordStore store;
+        QVERIFY(store.open("five"));
+        QVERIFY(store.lastError().empty());
+        RecordStore::failWriteAfter(failingWrite);
+        RecordStore::WriteScope scope(store);
+        store.goTo(1);
+        bool ok = store.modify({"Z"});
+        ok = ok && store.append({"D", failingWrite == 0 ? std::string(21, 'x') : "d1"});
+        store.goTo(2);
+        ok = ok && store.remove() && store.pack();
+        ok = ok && scope.commit();
+        RecordStore::failWriteAfter(0);
+        QVERIFY(!ok);
+        QVERIFY2(QString::fromStdString(store.lastError()).contains(cause),
+                 store.lastError().c_str());
+    }
+    QCOMPARE(fileBytes("five.edb"), before);
+    RecordStore reopened;
+    QVERIFY(reopened.open("five"));
+    QCOMPARE(QString::fromStdString(names(reopened)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
+}
+
+void TestRecordStore::repeatedRewritesReadBack()
+{
+    // Rewriting the same records many times over keeps every read exact.
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    for (int round = 0; round < 200; ++round) {
+        for (int n = 1; n <= 5; ++n) {
+            store.goTo(n);
+            QVERIFY(store.modify({"K" + std::to_string(round), "n" + std::to_string(n * round)}));
+        }
+    }
+    store.goTo(3);
+    QCOMPARE(store.readField(1), std::string_view("K199"));
+    QCOMPARE(store.readField(2), std::string_view("n597"));
+    QCOMPARE(QString::fromStdString(names(store)),
+             QString("K199n199,K199n398,K199n597,K199n796,K199n995"));
 }
 
 void TestRecordStore::nonTextValueEndsTheProgram()

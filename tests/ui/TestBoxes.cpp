@@ -14,6 +14,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void otherWidgetsAreIgnored();
+    void longLineShowsItsStart();
 };
 
 void TestBoxes::roundTrip_data()
@@ -54,6 +55,16 @@ void TestBoxes::otherWidgetsAreIgnored()
     QCOMPARE(label.text(), QStringLiteral("标签"));
     QCOMPARE(boxText(&label), QString());
     QCOMPARE(boxText(nullptr), QString());
+}
+
+void TestBoxes::longLineShowsItsStart()
+{
+    QLineEdit box;
+    box.resize(60, 24);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    setBoxText(&box, QStringLiteral("开头") + QString(40, QChar(u'长')) + QStringLiteral("结尾"));
+    QCOMPARE(box.cursorPosition(), 0);
 }
 
 QTEST_MAIN(TestBoxes)

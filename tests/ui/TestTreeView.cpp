@@ -1,8 +1,10 @@
 #include "Pictures.h"
 #include "TreeView.h"
 
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using ui::TreeView;
 
@@ -55,6 +57,10 @@ private slots:
     void setSelectedIndexFiresOnlyOnChange();
     void rebuildingIsSilent();
     void focusDoesNotSelect();
+    void userCannotClearSelection_data();
+    void userCannotClearSelection();
+    void cutTextShowsAsTooltip_data();
+    void cutTextShowsAsTooltip();
     void selectedPictureShownWhileSelected();
 };
 
@@ -276,6 +282,68 @@ void TestTreeView::selectedPictureShownWhileSelected()
     tree.setSelectedIndex(0);
     QCOMPARE(pictureKey(0, -1), pictures[0].cacheKey());
     QCOMPARE(pictureKey(1, 0), pictures[2].cacheKey());
+}
+
+void TestTreeView::userCannotClearSelection_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("Ctrl+click") << false;
+    QTest::newRow("Ctrl+Space") << true;
+}
+
+void TestTreeView::userCannotClearSelection()
+{
+    QFETCH(bool, byKeyboard);
+    TreeView tree;
+    fillTwoGroups(tree);
+    tree.expand(4);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.setSelectedIndex(5);
+    QSignalSpy spy(&tree, &TreeView::selectionChanged);
+
+    if (byKeyboard) {
+        QTest::keyClick(&tree, Qt::Key_Space, Qt::ControlModifier);
+    } else {
+        const QRect rect = tree.visualItemRect(tree.topLevelItem(1)->child(0));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    }
+    QCOMPARE(tree.selectedIndex(), 5);
+    QCOMPARE(spy.count(), 0);
+
+    // Ctrl+click on another item still moves the selection there.
+    const QRect other = tree.visualItemRect(tree.topLevelItem(1)->child(1));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, other.center());
+    QCOMPARE(tree.selectedIndex(), 6);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestTreeView::cutTextShowsAsTooltip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tooltip");
+    const QString whole = QStringLiteral("一二三四五六七八九十一二三四五六七八九十");
+    QTest::newRow("cut") << whole << whole;
+    QTest::newRow("fits") << QStringLiteral("山药") << QString();
+}
+
+void TestTreeView::cutTextShowsAsTooltip()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, tooltip);
+    TreeView tree;
+    tree.resize(168, 200);
+    const int group = tree.addItem(-1, QStringLiteral("A"), 1, 0, 1);
+    tree.addItem(group, name, 2, 3, 1);
+    tree.expand(group);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QToolTip::hideText();
+
+    const QPoint at = tree.visualItemRect(tree.topLevelItem(0)->child(0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &help);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tooltip);
 }
 
 QTEST_MAIN(TestTreeView)
