@@ -3,6 +3,8 @@
 #include "MainControls.h"
 #include "ProgramState.h"
 
+#include <QString>
+
 #include <string_view>
 
 class QWidget;
@@ -20,6 +22,16 @@ struct Browsing
 // Makes the main window's catalogue the current database, or none when its open
 // failed: another window may have made its own database current meanwhile.
 void selectOwnCatalogue(Browsing& b);
+
+// Controls that lie under another one (the food panel's under the recipe
+// panel, the search group's under the edit toolbar) take no keyboard focus, so
+// that no key reaches a box or button the user cannot see. Call after the
+// panels or the edit toolbar are shown or hidden.
+void keepFocusOffCovered(const MainControls& c);
+
+// A stored text as an entry box shows it: catalogues written on other systems
+// end their lines with CR LF, which the boxes show as plain line breaks.
+QString displayText(std::string_view gbk);
 
 // Writes a stored text into an entry box.
 void showText(QWidget* box, std::string_view gbk);

@@ -56,6 +56,7 @@ void showPanels(const MainControls& c, const catalogues::Catalogue& catalogue)
     c.editToolBar->setVisible(editable);
     c.recipeSave->setVisible(editable);
     c.recipeCancel->setVisible(editable);
+    keepFocusOffCovered(c);
 }
 
 } // namespace

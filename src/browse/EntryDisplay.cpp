@@ -1,6 +1,7 @@
 #include "EntryDisplay.h"
 
 #include "Boxes.h"
+#include "EditButtons.h"
 #include "RecordStore.h"
 #include "ToolBar.h"
 #include "TreeView.h"
@@ -8,9 +9,6 @@
 #include <QGroupBox>
 
 namespace {
-
-// Edit-toolbar buttons by index.
-enum Button { Append = 0, Edit, InsertBefore, InsertAfter, MoveUp, MoveDown, Promote, Demote, Delete, Search };
 
 // Box numbers of fields 1 .. 6 in each panel (index 0 unused).
 constexpr int recipeBoxes[] = {0, 8, 7, 9, 10, 11, 12};

@@ -9,6 +9,10 @@ struct ProgramState
 {
     // -1 until an edit operation has been chosen.
     int editMode = -1;
+    // Set by an edit-toolbar click, kept until the next one: the recipe panel's
+    // name box (编辑框7) and category box (编辑框8).
+    bool nameBoxDisabled = false;
+    bool categoryBoxDisabled = false;
     // Alias of the catalogue the main window shows; empty when its open failed.
     std::string openCatalogue;
     int savedSelection = 0;

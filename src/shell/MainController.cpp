@@ -3,10 +3,12 @@
 #include "Catalogues.h"
 #include "CatalogueSwitch.h"
 #include "CategoryTree.h"
+#include "EditCommands.h"
 #include "EntryDisplay.h"
 #include "MainWindow.h"
 #include "PictureButton.h"
 #include "RecordStore.h"
+#include "SaveEntry.h"
 #include "Search.h"
 #include "ToolBar.h"
 #include "TreeView.h"
@@ -46,6 +48,13 @@ void MainController::connectControls()
     connect(c.searchButton, &QPushButton::clicked, this, [this] { searchCatalogue(m_browsing); });
     connect(c.nextButton, &QPushButton::clicked, this, [this] { stepForward(m_browsing); });
     connect(c.previousButton, &QPushButton::clicked, this, [this] { stepBack(m_browsing); });
+
+    connect(c.editToolBar, &ui::ToolBar::clicked, this,
+            [this](int index) { onEditToolbarClick(m_browsing, index); });
+    for (QPushButton* save : {c.recipeSave, c.foodSave})
+        connect(save, &QPushButton::clicked, this, [this] { saveEdit(m_browsing); });
+    for (QPushButton* cancel : {c.recipeCancel, c.foodCancel})
+        connect(cancel, &QPushButton::clicked, this, [this] { cancelEdit(m_browsing); });
 }
 
 void MainController::connectCommands()
@@ -83,4 +92,5 @@ void MainController::onMainWindowCreated()
 
     switchCatalogue(m_browsing, catalogues::mainCatalogue());
     refresh();
+    c.tree->setFocus(Qt::OtherFocusReason);
 }

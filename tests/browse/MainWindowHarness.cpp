@@ -6,6 +6,7 @@
 #include "PictureButton.h"
 #include "StoreFixture.h"
 #include "Text.h"
+#include "ToolBar.h"
 #include "TreeView.h"
 #include "VisualStyle.h"
 
@@ -32,6 +33,26 @@ fixture::Record toRecord(const Entry& entry)
 void mouseClick(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// Clicks into `box`, selects everything, deletes it and types `text`.
+void typeText(QWidget* box, const QString& text)
+{
+    mouseClick(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            // Chinese and full-width text arrives as the input method's commit.
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
 }
 
 } // namespace
@@ -115,20 +136,57 @@ bool MainWindowHarness::clickItem(int index)
 
 void MainWindowHarness::typeQuery(const QString& query)
 {
-    QLineEdit* box = controls().queryBox;
-    mouseClick(box);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    for (const QChar c : query) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(box, c.toLatin1());
-        } else {
-            // Chinese and full-width text arrives as the input method's commit.
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(box, &commit);
-        }
+    typeText(controls().queryBox, query);
+}
+
+void MainWindowHarness::clickEditButton(int index)
+{
+    mouseClick(controls().editToolBar->slotWidget(index));
+}
+
+void MainWindowHarness::typeInto(int n, const QString& text)
+{
+    typeText(controls().boxes[n], text);
+}
+
+void MainWindowHarness::clickSave()
+{
+    mouseClick(controls().recipeSave);
+}
+
+void MainWindowHarness::clickCancel()
+{
+    mouseClick(controls().recipeCancel);
+}
+
+QString MainWindowHarness::focusName() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QString();
+}
+
+Entries MainWindowHarness::storedEntries(const QString& alias)
+{
+    RecordStore reader;
+    Entries entries;
+    if (!reader.open(alias.toStdString()))
+        return entries;
+    for (const fixture::Record& record : fixture::readAll(reader)) {
+        Entry entry;
+        for (const std::string& field : record)
+            entry << text::toQString(field);
+        entries << entry;
     }
+    return entries;
+}
+
+Entries sixFields(Entries entries)
+{
+    for (Entry& entry : entries) {
+        while (entry.size() < 6)
+            entry << QString();
+    }
+    return entries;
 }
 
 void MainWindowHarness::clickSearch()

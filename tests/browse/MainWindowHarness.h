@@ -35,6 +35,9 @@ public:
     static bool makeCatalogue(const QString& alias, const Entries& entries);
     // Adds entries to an existing catalogue from outside the program.
     static bool appendEntries(const QString& alias, const Entries& entries);
+    // Every record of ALIAS.edb, six fields each, read by a store of its own as
+    // the next start of the program would read them.
+    static Entries storedEntries(const QString& alias);
 
     // Builds the window and its controller and runs the created handler as the
     // program's entry does; true once the window is on screen.
@@ -54,6 +57,14 @@ public:
     void clickNext();
     void clickPrevious();
 
+    // Clicks button `index` of the edit toolbar 工具条2 (nothing happens when it
+    // is disabled or hidden).
+    void clickEditButton(int index);
+    // Replaces the text of 编辑框n by typing; "\n" presses Enter.
+    void typeInto(int n, const QString& text);
+    void clickSave();   // 按钮4
+    void clickCancel(); // 按钮5
+
     // --- what a user sees ---
     // Tree items in display order: each category, then its names.
     QList<QTreeWidgetItem*> items() const;
@@ -61,6 +72,8 @@ public:
     QString box(int n) const;
     QStringList recipePanel() const; // 编辑框7 .. 编辑框12
     QStringList foodPanel() const;   // 编辑框1 .. 编辑框6
+    // objectName of the control with the keyboard focus; empty for none.
+    QString focusName() const;
     // Writes `text` into 编辑框first .. 编辑框last, as earlier typing would have.
     void fillBoxes(const QString& text, int first = 1, int last = 12);
 
@@ -76,6 +89,9 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<MainController> m_controller;
 };
+
+// `entries` with every entry filled up to six fields.
+Entries sixFields(Entries entries);
 
 // Panels show the name first, then the category, then fields 3 to 6.
 QStringList panelOrder(const Entry& entry);

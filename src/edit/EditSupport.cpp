@@ -1,0 +1,68 @@
+#include "EditSupport.h"
+
+#include "Catalogues.h"
+#include "CategoryTree.h"
+#include "Dialogs.h"
+#include "RecordStore.h"
+#include "Text.h"
+
+#include <QWidget>
+
+namespace editing {
+
+namespace {
+
+// Which box a field is typed into, as its label names it.
+QString fieldLabel(int field)
+{
+    return field == catalogues::categoryField ? QStringLiteral("分类") : QStringLiteral("名称");
+}
+
+} // namespace
+
+bool selectPersonal(Browsing& b)
+{
+    const std::string alias(catalogues::personal().alias);
+    return b.state.openCatalogue == alias && b.store.select(alias);
+}
+
+void refuse(Browsing& b, const QString& text, const QString& title, QWidget* focus)
+{
+    ui::Dialogs::message(b.window, text, ui::Dialogs::Error, title);
+    if (focus)
+        focus->setFocus();
+}
+
+void reportFailedWrite(Browsing& b, const QString& text, const QString& title)
+{
+    const QString details = QStringLiteral("%1.edb：%2。未作任何改动。")
+                                .arg(QString::fromUtf8(catalogues::personal().alias),
+                                     QString::fromStdString(b.store.lastError()));
+    ui::Dialogs::message(b.window, text, ui::Dialogs::Error, title, details);
+}
+
+bool checkLength(Browsing& b, int field, std::string_view value, QWidget* focus)
+{
+    const std::vector<FieldDef> fields = b.store.fields();
+    if (field < 1 || field > static_cast<int>(fields.size()) || fields[field - 1].fits(value))
+        return true;
+    const int bytes = fields[field - 1].maxLength;
+    // A Chinese character takes two bytes in GBK.
+    refuse(b,
+           QStringLiteral("%1太长：最多%2个汉字（%3个字节）！").arg(fieldLabel(field)).arg(bytes / 2).arg(bytes),
+           QStringLiteral("错误"), focus);
+    return false;
+}
+
+void rebuildTree(Browsing& b)
+{
+    buildCategoryTree(b.store, *b.controls.tree);
+}
+
+void applyBoxFlags(Browsing& b)
+{
+    b.controls.boxes[7]->setEnabled(!b.state.nameBoxDisabled);
+    b.controls.boxes[8]->setEnabled(!b.state.categoryBoxDisabled);
+}
+
+} // namespace editing

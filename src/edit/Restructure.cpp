@@ -1,0 +1,189 @@
+#include "Restructure.h"
+
+#include "Catalogues.h"
+#include "Dialogs.h"
+#include "EditSupport.h"
+#include "RecordStore.h"
+#include "Text.h"
+#include "TreeView.h"
+
+using namespace editing;
+
+namespace {
+
+const QString errorTitle = QStringLiteral("错误！");
+const QString noticeTitle = QStringLiteral("注意！");
+
+bool confirmed(Browsing& b, const QString& question)
+{
+    return ui::Dialogs::message(b.window, question, ui::Dialogs::YesNo, noticeTitle) !=
+           ui::Dialogs::No;
+}
+
+// Asks for a text; false on Cancel. The text is kept as typed, GBK.
+bool ask(Browsing& b, const QString& prompt, const QString& title, std::string& typed)
+{
+    QString text;
+    if (!ui::Dialogs::input(b.window, prompt, title, text))
+        return false;
+    typed = text::fromQString(text);
+    return true;
+}
+
+// From record r on, the record and every following one of its run (field 1
+// equal to `from`) get `to` as field 1; record r also gets `name` as field 2.
+bool rewriteRun(RecordStore& store, int r, const std::string& from, const std::string& to,
+                const std::string& name)
+{
+    store.goTo(r);
+    if (!store.modify({to, name}))
+        return false;
+    for (store.skip(1); !store.isAfterLast() && store.readField(1) == from; store.skip(1)) {
+        if (!store.modify({to}))
+            return false;
+    }
+    return true;
+}
+
+bool commitRewrite(Browsing& b, int r, const std::string& from, const std::string& to,
+                   const std::string& name)
+{
+    RecordStore::WriteScope scope(b.store);
+    if (rewriteRun(b.store, r, from, to, name) && scope.commit())
+        return true;
+    reportFailedWrite(b, QStringLiteral("修改记录失败！"), QStringLiteral("记录错误"));
+    return false;
+}
+
+std::string fieldOf(RecordStore& store, int record, int field)
+{
+    store.goTo(record);
+    return std::string(store.readField(field));
+}
+
+} // namespace
+
+bool promoteEntry(Browsing& b)
+{
+    if (!selectPersonal(b))
+        return true;
+    const ui::TreeView& tree = *b.controls.tree;
+    RecordStore& store = b.store;
+    ProgramState& state = b.state;
+    const int s = tree.selectedIndex();
+    const int parent = tree.parent(s);
+    if (s == -1 || parent == -1 || tree.parent(s - 1) != parent || tree.parent(s + 1) != parent)
+        return true;
+    const int r = tree.itemData(s);
+
+    state.promotedName = fieldOf(store, r, catalogues::nameField);
+    store.first();
+    if (store.find([&] { return store.readField(1) == state.promotedName; })) {
+        refuse(b, QStringLiteral("以该食疗名称名为名的分类已存在！请先改名再上调"), errorTitle);
+        return true;
+    }
+    if (ask(b, QStringLiteral("请输入食疗名称！"), QStringLiteral("上调一层"), state.newEntryName)) {
+        if (text::trimmed(state.newEntryName).empty()) {
+            refuse(b, QStringLiteral("食疗名称不能为空！"), errorTitle);
+            return true;
+        }
+        if (!checkLength(b, catalogues::nameField, state.newEntryName))
+            return true;
+        state.oldCategory = fieldOf(store, tree.itemData(parent), catalogues::categoryField);
+        if (confirmed(b, QStringLiteral("如果该名称上调一层，则其下所有名称均将变成该名称的名称，上调吗？")) &&
+            !commitRewrite(b, r, state.oldCategory, state.promotedName, state.newEntryName))
+            return true;
+    }
+    rebuildTree(b);
+    return false;
+}
+
+bool demoteCategory(Browsing& b)
+{
+    if (!selectPersonal(b))
+        return true;
+    const ui::TreeView& tree = *b.controls.tree;
+    RecordStore& store = b.store;
+    ProgramState& state = b.state;
+    const int s = tree.selectedIndex();
+    if (s == -1 || tree.parent(s) != -1 || tree.parent(s + 1) != s)
+        return true;
+    const int r = tree.itemData(s);
+
+    state.oldCategory = fieldOf(store, r, catalogues::categoryField);
+    // The category becomes the name of its first record: it must fit there.
+    if (!store.fields()[catalogues::nameField - 1].fits(state.oldCategory)) {
+        refuse(b, QStringLiteral("该分类名超过10个汉字（20个字节），下调后不能作为名称！"),
+               QStringLiteral("错误"));
+        return true;
+    }
+    if (ask(b, QStringLiteral("请输入食疗分类名称！"), QStringLiteral("下调一层"), state.newCategory)) {
+        const std::string& newCategory = state.newCategory;
+        if (text::trimmed(newCategory).empty()) {
+            refuse(b, QStringLiteral("分类名不能为空！"), errorTitle);
+            return true;
+        }
+        if (!checkLength(b, catalogues::categoryField, newCategory))
+            return true;
+        store.first();
+        if (store.find([&] { return store.readField(1) == newCategory; })) {
+            // Only a neighbouring category can take the demoted one in.
+            const auto textOf = [&tree](int i) { return text::fromQString(tree.text(i)); };
+            if (textOf(tree.parent(s - 1)) != newCategory) {
+                if (tree.parent(s - 1) == -1 && textOf(s - 1) == newCategory) {
+                    refuse(b, QStringLiteral("该食疗分类为单独分类！请先插入子项目后再下调！"),
+                           errorTitle);
+                    return true;
+                }
+                store.skip(-1);
+                if (store.readField(1) != state.oldCategory) {
+                    refuse(b, QStringLiteral("以该分类为名的分类已存在！请重新输入分类名！"),
+                           errorTitle);
+                    return true;
+                }
+            }
+        }
+        if (confirmed(b, QStringLiteral("如果该分类下调一层，则其所有名称均将变成新分类的名称，下调吗？")) &&
+            !commitRewrite(b, r, state.oldCategory, newCategory, state.oldCategory))
+            return true;
+    }
+    rebuildTree(b);
+    return false;
+}
+
+bool deleteSelected(Browsing& b)
+{
+    if (!selectPersonal(b))
+        return true;
+    const ui::TreeView& tree = *b.controls.tree;
+    RecordStore& store = b.store;
+    const int s = tree.selectedIndex();
+    if (s == -1)
+        return true;
+    const int r = tree.itemData(s);
+    const bool isCategory = tree.parent(s) == -1;
+    const QString question = isCategory
+                                 ? QStringLiteral("这是食疗分类，如果删除，其子食疗名称将全部删除，删除吗？")
+                                 : QStringLiteral("确实要将该食疗名称删除吗？");
+    if (!confirmed(b, question))
+        return true;
+
+    {
+        RecordStore::WriteScope scope(store);
+        bool ok = false;
+        if (isCategory) {
+            const std::string category = fieldOf(store, r, catalogues::categoryField);
+            store.first();
+            ok = store.remove([&] { return store.readField(1) == category; });
+        } else {
+            store.goTo(r);
+            ok = store.remove();
+        }
+        if (!(ok && store.pack() && scope.commit())) {
+            reportFailedWrite(b, QStringLiteral("删除记录失败！"), QStringLiteral("记录错误"));
+            return true;
+        }
+    }
+    rebuildTree(b);
+    return false;
+}
