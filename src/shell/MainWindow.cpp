@@ -70,6 +70,8 @@ QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geome
     // Lines wrap at the box's width, so only the vertical bar is ever needed.
     result->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next box, as in any form, rather than typing a tab.
+    result->setTabChangesFocus(true);
     return result;
 }
 

@@ -44,6 +44,8 @@ public:
     bool start();
 
     MainWindow& window() { return *m_window; }
+    // What the handlers work on, for calls no click of the user can make.
+    Browsing& browsing() { return m_controller->browsing(); }
     const MainControls& controls() const { return m_window->controls(); }
 
     // --- what a user does ---
