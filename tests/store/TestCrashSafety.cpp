@@ -1,17 +1,14 @@
+#include "ChildProcess.h"
+#include "OpenGap.h"
 #include "RecordStore.h"
 #include "StoreFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sqlite3.h>
-#include <signal.h>
 
 #include <cstring>
 
@@ -29,35 +26,12 @@ int runInsertion(const char* name)
     RecordStore store;
     if (!store.open(name))
         return 2;
+    fixture::announceReady();
     RecordStore::WriteScope scope(store);
-    store.appendBlank();
-    store.last();
-    for (int i = store.recordCount() - 1; i >= 1; --i) {
-        store.skip(-1);
-        Record moved;
-        for (int n = 1; n <= 6; ++n)
-            moved.emplace_back(store.readField(n));
-        store.skip(1);
-        store.modify(moved);
-        store.skip(-1);
-    }
+    if (!openGap(store, 1, Gap::Before))
+        return 3;
     store.goTo(1);
-    store.modify(newEntry);
-    return scope.commit() ? 0 : 3;
-}
-
-bool integrityOk(const QString& path)
-{
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-              SQLITE_OK;
-    sqlite3_stmt* statement = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
-         sqlite3_step(statement) == SQLITE_ROW &&
-         std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "ok") == 0;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return ok;
+    return store.modify(newEntry) && scope.commit() ? 0 : 3;
 }
 
 } // namespace
@@ -81,25 +55,16 @@ void TestCrashSafety::killedInsertionLeavesOldOrNew()
     std::vector<Record> inserted = original;
     inserted.insert(inserted.begin(), newEntry);
 
-    auto runChild = [&](int killAfterMs) {
+    auto runChild = [](int killAfterMs) {
         QFile::remove("work.edb");
         QFile::remove("work.edb-journal");
         QFile::copy("pristine.edb", "work.edb");
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--insert", "work"});
-        if (!child.waitForStarted())
-            return -1;
-        if (killAfterMs >= 0 && !child.waitForFinished(killAfterMs))
-            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-        child.waitForFinished();
-        return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        return fixture::runChild({"--insert", "work"}, killAfterMs);
     };
 
     // One full run shows the action works and how long it takes.
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(runChild(-1), 0);
-    const int duration = static_cast<int>(timer.elapsed());
+    const fixture::ChildRun full = runChild(-1);
+    QCOMPARE(full.exitCode, 0);
     {
         RecordStore store;
         QVERIFY(store.open("work"));
@@ -109,9 +74,9 @@ void TestCrashSafety::killedInsertionLeavesOldOrNew()
     int oldSeen = 0;
     int newSeen = 0;
     for (int round = 0; round < 24; ++round) {
-        const int delay = QRandomGenerator::global()->bounded(duration + 1);
+        const int delay = QRandomGenerator::global()->bounded(full.msAfterReady + 1);
         runChild(delay);
-        QVERIFY2(integrityOk("work.edb"), qPrintable(QString("round %1").arg(round)));
+        QVERIFY2(fixture::integrityOk("work.edb"), qPrintable(QString("round %1").arg(round)));
         RecordStore store;
         QVERIFY(store.open("work"));
         const auto contents = fixture::readAll(store);
@@ -122,7 +87,8 @@ void TestCrashSafety::killedInsertionLeavesOldOrNew()
                                                 .arg(delay)));
         (isOld ? oldSeen : newSeen)++;
     }
-    qInfo("action took %d ms; after the kills: %d old, %d new", duration, oldSeen, newSeen);
+    qInfo("action took %d ms; after the kills: %d old, %d new", full.msAfterReady, oldSeen,
+          newSeen);
 }
 
 int main(int argc, char** argv)
