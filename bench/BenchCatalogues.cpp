@@ -58,12 +58,13 @@ std::string catalogue(int entries)
     return alias;
 }
 
-std::string freshCopy(int entries)
+std::string freshCopy(int entries, const std::string& alias)
 {
     const std::string source = catalogue(entries);
-    std::filesystem::copy_file(source + ".edb", "work.edb",
+    std::filesystem::remove(alias + ".edb-journal");
+    std::filesystem::copy_file(source + ".edb", alias + ".edb",
                                std::filesystem::copy_options::overwrite_existing);
-    return "work";
+    return alias;
 }
 
 } // namespace bench

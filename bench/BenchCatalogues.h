@@ -10,7 +10,7 @@ namespace bench {
 // with `entries` records (built on first use).
 std::string catalogue(int entries);
 
-// Copies catalogue(entries) to the alias "work" and returns it.
-std::string freshCopy(int entries);
+// Copies catalogue(entries) to `alias` and returns it.
+std::string freshCopy(int entries, const std::string& alias = "work");
 
 } // namespace bench

@@ -1,3 +1,4 @@
+#include "BareFloors.h"
 #include "BenchCatalogues.h"
 #include "Catalogues.h"
 #include "CatalogueSwitch.h"
@@ -11,11 +12,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QStringDecoder>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -47,38 +46,12 @@ void switchToCatalogue(benchmark::State& state)
 void bareTreeFloor(benchmark::State& state)
 {
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
-    const std::string path = alias + ".edb";
     QTreeWidget tree;
     tree.setHeaderHidden(true);
     tree.resize(168, 404);
     tree.show();
     for (auto _ : state) {
-        tree.clear();
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT f1, f2 FROM records ORDER BY recno", -1, &statement, nullptr);
-        QStringDecoder decoder("GB18030");
-        QByteArray lastCategory;
-        QTreeWidgetItem* category = nullptr;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const QByteArray field1(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
-                                    sqlite3_column_bytes(statement, 0));
-            const QByteArray field2(static_cast<const char*>(sqlite3_column_blob(statement, 1)),
-                                    sqlite3_column_bytes(statement, 1));
-            if (!category || field1 != lastCategory) {
-                if (category)
-                    category->setExpanded(true);
-                category = new QTreeWidgetItem(&tree, {decoder.decode(field1)});
-                lastCategory = field1;
-            }
-            if (!field2.isEmpty())
-                new QTreeWidgetItem(category, {decoder.decode(field2)});
-        }
-        if (category)
-            category->setExpanded(true);
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
+        bench::fillBareTree(tree, alias + ".edb");
         QApplication::processEvents();
     }
 }

@@ -1,4 +1,5 @@
 #include "BenchCatalogues.h"
+#include "OpenGap.h"
 #include "RecordStore.h"
 
 #include <benchmark/benchmark.h>
@@ -70,17 +71,7 @@ void insertAtFirst(benchmark::State& state)
         RecordStore store;
         store.open(alias);
         RecordStore::WriteScope scope(store);
-        store.appendBlank();
-        store.last();
-        for (int i = store.recordCount() - 1; i >= 1; --i) {
-            store.skip(-1);
-            std::vector<std::string> moved;
-            for (int n = 1; n <= 6; ++n)
-                moved.emplace_back(store.readField(n));
-            store.skip(1);
-            store.modify(moved);
-            store.skip(-1);
-        }
+        openGap(store, 1, Gap::Before);
         store.goTo(1);
         store.modify({"New", "entry", "", "", "", ""});
         scope.commit();

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -407,14 +408,50 @@ bool Database::pack()
     dropCache();
     if (faultDue() || !beginUnit())
         return false;
-    bool ok = m_db.exec("DELETE FROM records WHERE deleted <> 0");
-    // Renumbering in ascending order never collides: every record moves down
-    // into a number that is free by then.
+    std::vector<long long> dropped;
+    sqlite::Statement marked(m_db.handle(),
+                             "SELECT recno FROM records WHERE deleted <> 0 ORDER BY recno");
+    int rc = SQLITE_OK;
+    while ((rc = marked.step()) == SQLITE_ROW)
+        dropped.push_back(marked.columnInt(0));
+    marked.reset();
+    bool ok = rc == SQLITE_DONE && m_db.exec("DELETE FROM records WHERE deleted <> 0");
+    // The records between two dropped ones move down by the number dropped
+    // before them, one stretch per statement. SQLite walks a stretch in
+    // ascending order, so each record moves into a number that is free by
+    // then; should it ever refuse, the records are renumbered one by one.
+    sqlite::Statement shift(m_db.handle(),
+                            "UPDATE records SET recno = recno - ? WHERE recno > ? AND recno < ?");
+    bool shifted = ok;
+    for (std::size_t i = 0; shifted && i < dropped.size(); ++i) {
+        const long long end = i + 1 < dropped.size() ? dropped[i + 1] : LLONG_MAX;
+        if (end == dropped[i] + 1)
+            continue;
+        shift.bindInt(1, static_cast<long long>(i) + 1);
+        shift.bindInt(2, dropped[i]);
+        shift.bindInt(3, end);
+        shifted = shift.run();
+    }
+    if (ok && !shifted)
+        ok = renumberOneByOne();
+    if (!ok)
+        failed(m_db.errorMessage());
+    ok = endUnit(ok) && ok;
+    reloadCount();
+    m_position = 1;
+    return ok;
+}
+
+bool Database::renumberOneByOne()
+{
+    // Ascending, every record moves down into a number that is free by then.
     sqlite::Statement remaining(m_db.handle(), "SELECT recno FROM records ORDER BY recno");
     std::vector<long long> numbers;
-    while (ok && remaining.step() == SQLITE_ROW)
+    int rc = SQLITE_OK;
+    while ((rc = remaining.step()) == SQLITE_ROW)
         numbers.push_back(remaining.columnInt(0));
     remaining.reset();
+    bool ok = rc == SQLITE_DONE;
     sqlite::Statement renumber(m_db.handle(), "UPDATE records SET recno = ? WHERE recno = ?");
     for (std::size_t i = 0; ok && i < numbers.size(); ++i) {
         const long long wanted = static_cast<long long>(i) + 1;
@@ -424,11 +461,6 @@ bool Database::pack()
         renumber.bindInt(2, numbers[i]);
         ok = renumber.run();
     }
-    if (!ok)
-        failed(m_db.errorMessage());
-    ok = endUnit(ok) && ok;
-    reloadCount();
-    m_position = 1;
     return ok;
 }
 

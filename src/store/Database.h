@@ -53,6 +53,7 @@ private:
     void readBlock(std::size_t block);
     void dropCache();
     void reloadCount();
+    bool renumberOneByOne();
     // True when this write must fail: a test fault is due. Sets lastError().
     bool faultDue();
     bool failed(const std::string& why);

@@ -1,0 +1,141 @@
+#include "BareFloors.h"
+
+#include <QStringDecoder>
+#include <QTreeWidget>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+using Row = std::array<std::string, 6>;
+
+std::string column(sqlite3_stmt* statement, int c)
+{
+    return std::string(static_cast<const char*>(sqlite3_column_blob(statement, c)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
+}
+
+std::vector<Row> readRows(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    std::vector<Row> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        Row row;
+        for (int c = 0; c < 6; ++c)
+            row[c] = column(statement, c);
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+void writeRow(sqlite3_stmt* statement, const Row& row, long long recno)
+{
+    for (int c = 0; c < 6; ++c)
+        sqlite3_bind_blob(statement, c + 1, row[c].data(), static_cast<int>(row[c].size()),
+                          SQLITE_STATIC);
+    sqlite3_bind_int64(statement, 7, recno);
+    sqlite3_step(statement);
+    sqlite3_reset(statement);
+}
+
+sqlite3* openForWriting(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = FULL; BEGIN", nullptr, nullptr, nullptr);
+    return db;
+}
+
+void commitAndClose(sqlite3* db)
+{
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+constexpr char selectAll[] = "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY recno";
+constexpr char updateRow[] =
+    "UPDATE records SET f1 = ?, f2 = ?, f3 = ?, f4 = ?, f5 = ?, f6 = ? WHERE recno = ?";
+
+} // namespace
+
+void fillBareTree(QTreeWidget& tree, const std::string& path)
+{
+    tree.clear();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT f1, f2 FROM records ORDER BY recno", -1, &statement, nullptr);
+    QStringDecoder decoder("GB18030");
+    QByteArray lastCategory;
+    QTreeWidgetItem* category = nullptr;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const QByteArray field1(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                                sqlite3_column_bytes(statement, 0));
+        const QByteArray field2(static_cast<const char*>(sqlite3_column_blob(statement, 1)),
+                                sqlite3_column_bytes(statement, 1));
+        if (!category || field1 != lastCategory) {
+            if (category)
+                category->setExpanded(true);
+            category = new QTreeWidgetItem(&tree, {decoder.decode(field1)});
+            lastCategory = field1;
+        }
+        if (!field2.isEmpty())
+            new QTreeWidgetItem(category, {decoder.decode(field2)});
+    }
+    if (category)
+        category->setExpanded(true);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void bareInsertAtFirst(const std::string& path)
+{
+    sqlite3* db = openForWriting(path);
+    const std::vector<Row> rows = readRows(db, selectAll);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO records(f1, f2, f3, f4, f5, f6, recno) VALUES(?, ?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    writeRow(insert, rows.back(), static_cast<long long>(rows.size()) + 1);
+    sqlite3_finalize(insert);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, updateRow, -1, &update, nullptr);
+    for (std::size_t i = rows.size() - 1; i >= 1; --i)
+        writeRow(update, rows[i - 1], static_cast<long long>(i) + 1);
+    writeRow(update, Row{"New", "entry"}, 1);
+    sqlite3_finalize(update);
+    commitAndClose(db);
+}
+
+void bareExchangeFirstTwo(const std::string& path)
+{
+    sqlite3* db = openForWriting(path);
+    const std::vector<Row> rows = readRows(
+        db, "SELECT f1, f2, f3, f4, f5, f6 FROM records WHERE recno <= 2 ORDER BY recno");
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, updateRow, -1, &update, nullptr);
+    writeRow(update, rows[1], 1);
+    writeRow(update, rows[0], 2);
+    sqlite3_finalize(update);
+    commitAndClose(db);
+}
+
+void bareDeleteFirst(const std::string& path)
+{
+    sqlite3* db = openForWriting(path);
+    // Ascending, each record moves into a number that is free by then.
+    sqlite3_exec(db,
+                 "DELETE FROM records WHERE recno = 1;"
+                 " UPDATE records SET recno = recno - 1 WHERE recno > 1",
+                 nullptr, nullptr, nullptr);
+    commitAndClose(db);
+}
+
+} // namespace bench

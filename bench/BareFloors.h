@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+class QTreeWidget;
+
+// The floors the program's figures are measured against: the same work done
+// with bare SQLite calls and a bare Qt tree widget, nothing of ours between.
+namespace bench {
+
+// Fills `tree` from a bare scan of fields 1 and 2 of the catalogue file at
+// `path`: one item per category run, the names beneath, every run expanded.
+void fillBareTree(QTreeWidget& tree, const std::string& path);
+
+// An insertion at record 1 in one transaction: every record read by one scan,
+// then rewritten one place further on, and the new entry written at record 1.
+void bareInsertAtFirst(const std::string& path);
+
+// Records 1 and 2 exchange their contents in one transaction.
+void bareExchangeFirstTwo(const std::string& path);
+
+// Record 1 deleted and the rest renumbered 1 .. N - 1 in one transaction.
+void bareDeleteFirst(const std::string& path);
+
+} // namespace bench
