@@ -5,11 +5,18 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vandrel"));
+    // Qt's own texts (a message box's details button, text-box menus) in Chinese.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     // A CJK face at the size the layout's 16-pixel labels were drawn for.
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 #include "MainWindowHarness.h"
 #include "PictureButton.h"
+#include "StoreFixture.h"
 #include "Text.h"
 #include "ToolBar.h"
 #include "TreeView.h"
@@ -20,12 +21,6 @@ namespace {
 const QString mainFailure =
     QStringLiteral("此数据库打开错误！请重新启动软件!若有什么问题请致信于作者！");
 const QString caption = QStringLiteral("Vandrel V2.381");
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // "name kind length" per field, lengths only for text fields.
 QStringList describe(const std::vector<FieldDef>& fields)
@@ -108,11 +103,11 @@ void TestStartup::existingPersonalCatalogueUntouched()
         QVERIFY(writer.open("wdsj"));
         QVERIFY(writer.append({text::utf8ToGbk("梨"), text::utf8ToGbk("润")}));
     }
-    const QByteArray before = contents(h.filePath("wdsj.edb"));
+    const QByteArray before = fixture::fileBytes(h.filePath("wdsj.edb"));
     QVERIFY(!before.isEmpty());
 
     QVERIFY(h.start());
-    QCOMPARE(contents(h.filePath("wdsj.edb")), before);
+    QCOMPARE(fixture::fileBytes(h.filePath("wdsj.edb")), before);
 }
 
 void TestStartup::missingMainCatalogue()

@@ -28,7 +28,7 @@ bool startPersonal(harness::MainWindowHarness& h, const harness::Entries& entrie
     return h.state.openCatalogue == "wdsj";
 }
 
-bool run(harness::MainWindowHarness& h, const QString& script, QString& failure)
+bool run(harness::MainWindowHarness& h, const QString& script)
 {
     for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString step = raw.trimmed();
@@ -64,7 +64,7 @@ bool run(harness::MainWindowHarness& h, const QString& script, QString& failure)
             ok = false;
         }
         if (!ok) {
-            failure = QStringLiteral("cannot do \"%1\"").arg(step);
+            qWarning("cannot do \"%s\"", qPrintable(step));
             return false;
         }
     }

@@ -20,7 +20,8 @@ namespace editscript {
 // switches to the personal catalogue. False when that fails.
 bool startPersonal(harness::MainWindowHarness& h, const harness::Entries& entries);
 
-// Runs `script`; false, with the step in `failure`, when a step cannot be done.
-bool run(harness::MainWindowHarness& h, const QString& script, QString& failure);
+// Runs `script`; false, with a warning naming the step, when a step cannot be
+// done.
+bool run(harness::MainWindowHarness& h, const QString& script);
 
 } // namespace editscript

@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -81,21 +80,6 @@ std::vector<Record> contentsOf(const char* alias)
 {
     RecordStore store;
     return store.open(alias) ? fixture::readAll(store) : std::vector<Record>();
-}
-
-bool rawExec(const char* path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    const bool ok = sqlite3_open(path, &db) == SQLITE_OK &&
-                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -192,15 +176,15 @@ void TestEditCrash::unreadableFieldWritesNothing()
     // 前插 at record 1 meets it while shifting.
     QFile::remove("wdsj.edb");
     QVERIFY(QFile::copy("pristine.edb", "wdsj.edb"));
-    QVERIFY(rawExec("wdsj.edb", "UPDATE records SET f3 = 7 WHERE recno = 20000"));
-    const QByteArray before = fileBytes("wdsj.edb");
+    QVERIFY(fixture::rawExec("wdsj.edb", "UPDATE records SET f3 = 7 WHERE recno = 20000"));
+    const QByteArray before = fixture::fileBytes("wdsj.edb");
 
     const fixture::ChildRun run = fixture::runChild({"--edit", "insert"}, -1);
     QCOMPARE(run.exitCode, EXIT_FAILURE);
     const QString told = QString::fromUtf8(run.errors);
     QVERIFY2(told.contains("wdsj") && told.contains("第 20000 条记录"), qPrintable(told));
     QVERIFY(fixture::integrityOk("wdsj.edb"));
-    QCOMPARE(fileBytes("wdsj.edb"), before);
+    QCOMPARE(fixture::fileBytes("wdsj.edb"), before);
 }
 
 int main(int argc, char** argv)

@@ -15,12 +15,6 @@ using namespace harness;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // One category of `count` generated entries: row 0 the category, rows 1 ..
 // count its names.
 Entries generated(int count)
@@ -41,15 +35,6 @@ QStringList treeTexts(const MainWindowHarness& h)
     for (int i = 0; i < h.controls().tree->count(); ++i)
         texts << h.controls().tree->text(i);
     return texts;
-}
-
-bool run(MainWindowHarness& h, const QString& script)
-{
-    QString failure;
-    const bool ok = editscript::run(h, script, failure);
-    if (!ok)
-        qWarning("%s", qPrintable(failure));
-    return ok;
 }
 
 const QString tooLongCategory = QStringLiteral("分类太长：最多25个汉字（50个字节）！");
@@ -133,7 +118,7 @@ void TestEditSafety::overlongTexts()
                                       {QString(11, QChar(u'类')), "四"}});
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, before));
-    QVERIFY(run(h, script));
+    QVERIFY(editscript::run(h, script));
     QCOMPARE(harness::messages(), messages);
     QCOMPARE(MainWindowHarness::storedEntries("wdsj") != before, written);
     if (!focus.isEmpty()) {
@@ -184,15 +169,15 @@ void TestEditSafety::failedWriteUndoesTheAction()
 
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, generated(100)));
-    QVERIFY(run(h, setup));
-    const QByteArray file = fileBytes("wdsj.edb");
+    QVERIFY(editscript::run(h, setup));
+    const QByteArray file = fixture::fileBytes("wdsj.edb");
     const QStringList tree = treeTexts(h);
     const QStringList panel = h.recipePanel();
     const int selected = h.selectedRow();
     ui::Dialogs::clearShown();
 
     RecordStore::failWriteAfter(failingWrite);
-    QVERIFY(run(h, action));
+    QVERIFY(editscript::run(h, action));
     RecordStore::failWriteAfter(0);
 
     const QVector<ui::Dialogs::Shown> shown = ui::Dialogs::shown();
@@ -200,16 +185,16 @@ void TestEditSafety::failedWriteUndoesTheAction()
     QCOMPARE(harness::messages().last(), message);
     QVERIFY2(shown.last().details.contains("wdsj.edb") && shown.last().details.contains("测试故障"),
              qPrintable(shown.last().details));
-    QCOMPARE(fileBytes("wdsj.edb"), file);
+    QCOMPARE(fixture::fileBytes("wdsj.edb"), file);
     QCOMPARE(treeTexts(h), tree);
     QCOMPARE(h.recipePanel(), panel);
     QCOMPARE(h.selectedRow(), selected);
 
     // The program goes on: the same action now succeeds.
     ui::Dialogs::clearShown();
-    QVERIFY(run(h, action));
+    QVERIFY(editscript::run(h, action));
     QVERIFY(!harness::messages().contains(message));
-    QVERIFY(fileBytes("wdsj.edb") != file);
+    QVERIFY(fixture::fileBytes("wdsj.edb") != file);
 }
 
 void TestEditSafety::onlyThePersonalCatalogueIsWritten()
@@ -223,25 +208,25 @@ void TestEditSafety::onlyThePersonalCatalogueIsWritten()
     QVERIFY(h.start());
 
     // The main catalogue is shown: no handler writes it, whatever reaches it.
-    const QByteArray data = fileBytes("data.edb");
+    const QByteArray data = fixture::fileBytes("data.edb");
     QVERIFY(h.clickItem(2));
     h.fillBoxes("新", 7, 12);
     for (int button = 0; button <= 8; ++button) {
         onEditToolbarClick(h.browsing(), button);
         saveEdit(h.browsing());
     }
-    QCOMPARE(fileBytes("data.edb"), data);
+    QCOMPARE(fixture::fileBytes("data.edb"), data);
     QCOMPARE(harness::messages(), QStringList());
 
     // The personal catalogue is shown while another window made its own
     // database current: the edits still go to the personal catalogue.
     h.clickNavigation(4);
     QVERIFY(h.store.open("xksj"));
-    const QByteArray other = fileBytes("xksj.edb");
-    QVERIFY(run(h, "select 2; click 添加; type 8 丙; type 7 四; save"));
+    const QByteArray other = fixture::fileBytes("xksj.edb");
+    QVERIFY(editscript::run(h, "select 2; click 添加; type 8 丙; type 7 四; save"));
     QVERIFY(h.store.open("xksj"));
-    QVERIFY(run(h, "select 1; click 删除"));
-    QCOMPARE(fileBytes("xksj.edb"), other);
+    QVERIFY(editscript::run(h, "select 1; click 删除"));
+    QCOMPARE(fixture::fileBytes("xksj.edb"), other);
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"),
              sixFields({{"甲", "二"}, {"乙", "三"}, {"丙", "四"}}));
 }
@@ -257,7 +242,7 @@ void TestEditSafety::userCannotClearTheSelection()
     QCOMPARE(h.selectedRow(), 2);
     QCOMPARE(h.state.savedSelection, 2);
 
-    QVERIFY(run(h, "click 编辑; type 9 改了; save"));
+    QVERIFY(editscript::run(h, "click 编辑; type 9 改了; save"));
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), sixFields({{"甲", "一"}, {"甲", "二", "改了"}}));
 }
 
@@ -300,7 +285,7 @@ void TestEditSafety::focusNeverReachesCoveredControls()
     QVERIFY(names.contains("编辑框7") && names.contains("按钮4"));
 
     QVERIFY(h.clickItem(1));
-    QVERIFY(run(h, "click 查询"));
+    QVERIFY(editscript::run(h, "click 查询"));
     names = reached();
     QVERIFY(names.contains("查询名称"));
 }

@@ -20,15 +20,6 @@ QStringList treeRows(const MainWindowHarness& h)
     return rows;
 }
 
-bool run(MainWindowHarness& h, const QString& script)
-{
-    QString failure;
-    const bool ok = editscript::run(h, script, failure);
-    if (!ok)
-        qWarning("%s", qPrintable(failure));
-    return ok;
-}
-
 } // namespace
 
 class TestMoves final : public QObject
@@ -88,7 +79,7 @@ void TestMoves::moves()
 
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, before));
-    QVERIFY(run(h, script));
+    QVERIFY(editscript::run(h, script));
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), after);
     QCOMPARE(treeRows(h), tree);
     QCOMPARE(h.selectedRow(), selected);
@@ -113,12 +104,12 @@ void TestMoves::upThenDownRestoresEveryByte()
     const std::vector<fixture::Record> before = fixture::readAll(reader);
     reader.closeAll();
 
-    QVERIFY(run(h, "select 3; click 上移; click 上移"));
+    QVERIFY(editscript::run(h, "select 3; click 上移; click 上移"));
     QCOMPARE(h.selectedRow(), 1);
     // At the top: 上移 and 上调 are disabled now.
     QVERIFY(h.controls().editToolBar->isButtonDisabled(4));
     QVERIFY(h.controls().editToolBar->isButtonDisabled(6));
-    QVERIFY(run(h, "click 下移; click 下移"));
+    QVERIFY(editscript::run(h, "click 下移; click 下移"));
     QCOMPARE(h.selectedRow(), 3);
     QVERIFY(reader.open("wdsj"));
     QVERIFY(fixture::readAll(reader) == before);

@@ -151,8 +151,7 @@ void TestRestructure::restructure()
 
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, before));
-    QString failure;
-    QVERIFY2(editscript::run(h, script, failure), qPrintable(failure));
+    QVERIFY(editscript::run(h, script));
 
     QCOMPARE(harness::messages(), messages);
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), after);

@@ -154,8 +154,7 @@ void TestSave::save()
 
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, base));
-    QString failure;
-    QVERIFY2(editscript::run(h, script, failure), qPrintable(failure));
+    QVERIFY(editscript::run(h, script));
 
     QCOMPARE(harness::messages(), messages);
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), after);
@@ -202,10 +201,7 @@ void TestSave::boxesPreparedByEachButton()
 
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, base));
-    QString failure;
-    QVERIFY2(editscript::run(h, QStringLiteral("select %1; type 9 旧的; click %2").arg(row).arg(button),
-                             failure),
-             qPrintable(failure));
+    QVERIFY(editscript::run(h, QStringLiteral("select %1; type 9 旧的; click %2").arg(row).arg(button)));
     QCOMPARE(h.recipePanel(), panel);
     QCOMPARE(h.controls().boxes[7]->isEnabled(), nameEnabled);
     QCOMPARE(h.controls().boxes[8]->isEnabled(), categoryEnabled);
@@ -213,10 +209,10 @@ void TestSave::boxesPreparedByEachButton()
     QCOMPARE(h.selectedRow(), row);
 
     // The flags stay through a save and a cancel, until the next click.
-    QVERIFY2(editscript::run(h, "cancel; select 1", failure), qPrintable(failure));
+    QVERIFY(editscript::run(h, "cancel; select 1"));
     QCOMPARE(h.controls().boxes[7]->isEnabled(), nameEnabled);
     QCOMPARE(h.controls().boxes[8]->isEnabled(), categoryEnabled);
-    QVERIFY2(editscript::run(h, "click 添加", failure), qPrintable(failure));
+    QVERIFY(editscript::run(h, "click 添加"));
     QVERIFY(h.controls().boxes[7]->isEnabled() && h.controls().boxes[8]->isEnabled());
 }
 
@@ -227,18 +223,14 @@ void TestSave::unchangedEditKeepsEveryByte()
                                     {"甲类", "甲二", "单行\n两行", "", "", ""}});
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, crlf));
-    QString failure;
-    QVERIFY2(editscript::run(h, "select 1; click 编辑; save; select 2; click 编辑; save", failure),
-             qPrintable(failure));
+    QVERIFY(editscript::run(h, "select 1; click 编辑; save; select 2; click 编辑; save"));
     QCOMPARE(harness::messages(), QStringList());
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), crlf);
 
     // A changed text keeps the line ends its record used; a new entry's lines
     // end with a plain line feed.
-    QVERIFY2(editscript::run(h, "select 1; click 编辑; type 10 甲\n乙; save; click 添加; type 8 丙;"
-                                " type 7 丙一; type 9 上\n下; save",
-                             failure),
-             qPrintable(failure));
+    QVERIFY(editscript::run(h, "select 1; click 编辑; type 10 甲\n乙; save; click 添加; type 8 丙;"
+                               " type 7 丙一; type 9 上\n下; save"));
     Entries expected = crlf;
     expected[0][3] = "甲\r\n乙";
     expected << sixFields({{"丙", "丙一", "上\n下"}});

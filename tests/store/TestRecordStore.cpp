@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,25 +29,10 @@ std::string names(RecordStore& store)
     return all;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool rawExec(const char* path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    const bool ok = sqlite3_open(path, &db) == SQLITE_OK &&
-                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
 }
 
 } // namespace
@@ -331,10 +315,10 @@ void TestRecordStore::databasesKeepTheirOwnPositions()
 
 void TestRecordStore::createNeverOverwrites()
 {
-    const QByteArray before = fileBytes("five.edb");
+    const QByteArray before = fixture::fileBytes("five.edb");
     RecordStore store;
     QVERIFY(!store.create("five", catalogues::personalSchema()));
-    QCOMPARE(fileBytes("five.edb"), before);
+    QCOMPARE(fixture::fileBytes("five.edb"), before);
 
     QVERIFY(store.create("fresh", catalogues::personalSchema()));
     QVERIFY(store.open("fresh"));
@@ -359,7 +343,7 @@ void TestRecordStore::refusesBadFiles_data()
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
     QTest::newRow("random bytes") << noise;
-    const QByteArray good = fileBytes("five.edb");
+    const QByteArray good = fixture::fileBytes("five.edb");
     QTest::newRow("truncated") << good.left(good.size() - 1024);
     QTest::newRow("header only") << good.left(100);
     QByteArray brokenHeader = good;
@@ -383,7 +367,7 @@ void TestRecordStore::refusesBadFiles()
     // previous database still current.
     QCOMPARE(QDir().entryList(QDir::Files), before);
     if (!missing)
-        QCOMPARE(fileBytes("bad.edb"), contents);
+        QCOMPARE(fixture::fileBytes("bad.edb"), contents);
     QCOMPARE(store.current(), std::string("five"));
     QVERIFY(!store.isOpen("bad"));
 }
@@ -398,11 +382,11 @@ void TestRecordStore::refusesPathsOutsideTheWorkingDirectory()
     QVERIFY(!QFile::exists("sub/other.edb"));
 
     // An SQLite file that is not a catalogue.
-    QVERIFY(rawExec("foreign.edb", "CREATE TABLE t(x); INSERT INTO t VALUES(1);"));
+    QVERIFY(fixture::rawExec("foreign.edb", "CREATE TABLE t(x); INSERT INTO t VALUES(1);"));
     QVERIFY(!store.open("foreign"));
     // A catalogue whose table lost a field column.
     QVERIFY(QFile::copy("five.edb", "broken.edb"));
-    QVERIFY(rawExec("broken.edb", "ALTER TABLE records DROP COLUMN f6;"));
+    QVERIFY(fixture::rawExec("broken.edb", "ALTER TABLE records DROP COLUMN f6;"));
     QVERIFY(!store.open("broken"));
 }
 
@@ -485,7 +469,7 @@ void TestRecordStore::failedWritesChangeNothing()
 {
     QFETCH(int, failingWrite);
     QFETCH(QString, cause);
-    const QByteArray before = fileBytes("five.edb");
+    const QByteArray before = fixture::fileBytes("five.edb");
     {
         RecordStore store;
         QVERIFY(store.open("five"));
@@ -503,7 +487,7 @@ void TestRecordStore::failedWritesChangeNothing()
         QVERIFY2(QString::fromStdString(store.lastError()).contains(cause),
                  store.lastError().c_str());
     }
-    QCOMPARE(fileBytes("five.edb"), before);
+    QCOMPARE(fixture::fileBytes("five.edb"), before);
     RecordStore reopened;
     QVERIFY(reopened.open("five"));
     QCOMPARE(QString::fromStdString(names(reopened)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
@@ -529,7 +513,7 @@ void TestRecordStore::repeatedRewritesReadBack()
 
 void TestRecordStore::nonTextValueEndsTheProgram()
 {
-    QVERIFY(rawExec("five.edb", "UPDATE records SET f3 = 42 WHERE recno = 4"));
+    QVERIFY(fixture::rawExec("five.edb", "UPDATE records SET f3 = 42 WHERE recno = 4"));
     int pipeEnds[2];
     QCOMPARE(pipe(pipeEnds), 0);
     const pid_t child = fork();
