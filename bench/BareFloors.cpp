@@ -100,9 +100,9 @@ void bareInsertAtFirst(const std::string& path)
     sqlite3* db = openForWriting(path);
     const std::vector<Row> rows = readRows(db, selectAll);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO records(f1, f2, f3, f4, f5, f6, recno) VALUES(?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
+    sqlite3_prepare_v2(
+        db, "INSERT INTO records(f1, f2, f3, f4, f5, f6, recno) VALUES(?, ?, ?, ?, ?, ?, ?)", -1,
+        &insert, nullptr);
     writeRow(insert, rows.back(), static_cast<long long>(rows.size()) + 1);
     sqlite3_finalize(insert);
     sqlite3_stmt* update = nullptr;
@@ -117,8 +117,8 @@ void bareInsertAtFirst(const std::string& path)
 void bareExchangeFirstTwo(const std::string& path)
 {
     sqlite3* db = openForWriting(path);
-    const std::vector<Row> rows = readRows(
-        db, "SELECT f1, f2, f3, f4, f5, f6 FROM records WHERE recno <= 2 ORDER BY recno");
+    const std::vector<Row> rows =
+        readRows(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records WHERE recno <= 2 ORDER BY recno");
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, updateRow, -1, &update, nullptr);
     writeRow(update, rows[1], 1);

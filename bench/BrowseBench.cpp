@@ -1,7 +1,7 @@
 #include "BareFloors.h"
 #include "BenchCatalogues.h"
-#include "Catalogues.h"
 #include "CatalogueSwitch.h"
+#include "Catalogues.h"
 #include "Dialogs.h"
 #include "MainController.h"
 #include "MainWindow.h"

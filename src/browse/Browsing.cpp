@@ -24,8 +24,9 @@ void setFocusable(QWidget* widget, bool focusable)
     static const char* const ownPolicy = "vandrelFocusPolicy";
     if (!widget->property(ownPolicy).isValid())
         widget->setProperty(ownPolicy, static_cast<int>(widget->focusPolicy()));
-    widget->setFocusPolicy(focusable ? static_cast<Qt::FocusPolicy>(widget->property(ownPolicy).toInt())
-                                     : Qt::NoFocus);
+    widget->setFocusPolicy(focusable
+                               ? static_cast<Qt::FocusPolicy>(widget->property(ownPolicy).toInt())
+                               : Qt::NoFocus);
 }
 
 } // namespace
@@ -39,8 +40,9 @@ void keepFocusOffCovered(const MainControls& c)
     setFocusable(c.foodSave, false);
     setFocusable(c.foodCancel, false);
     const bool searchShown = c.editToolBar->isHidden();
-    for (QWidget* control : {static_cast<QWidget*>(c.databaseBox), static_cast<QWidget*>(c.queryBox),
-                             static_cast<QWidget*>(c.searchButton)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(c.databaseBox), static_cast<QWidget*>(c.queryBox),
+          static_cast<QWidget*>(c.searchButton)})
         setFocusable(control, searchShown);
 }
 

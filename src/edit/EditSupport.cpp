@@ -49,7 +49,10 @@ bool checkLength(Browsing& b, int field, std::string_view value, QWidget* focus)
     const int bytes = fields[field - 1].maxLength;
     // A Chinese character takes two bytes in GBK.
     refuse(b,
-           QStringLiteral("%1太长：最多%2个汉字（%3个字节）！").arg(fieldLabel(field)).arg(bytes / 2).arg(bytes),
+           QStringLiteral("%1太长：最多%2个汉字（%3个字节）！")
+               .arg(fieldLabel(field))
+               .arg(bytes / 2)
+               .arg(bytes),
            QStringLiteral("错误"), focus);
     return false;
 }

@@ -51,7 +51,8 @@ void moveEntry(Browsing& b, int d)
         store.skip(-d);
         ok = ok && store.modify(neighbour) && scope.commit();
         if (!ok)
-            return reportFailedWrite(b, QStringLiteral("修改记录失败！"), QStringLiteral("记录错误"));
+            return reportFailedWrite(b, QStringLiteral("修改记录失败！"),
+                                     QStringLiteral("记录错误"));
     }
 
     if (tree.itemData(s + d) == r + d) {

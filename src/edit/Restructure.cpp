@@ -82,7 +82,8 @@ bool promoteEntry(Browsing& b)
         refuse(b, QStringLiteral("以该食疗名称名为名的分类已存在！请先改名再上调"), errorTitle);
         return true;
     }
-    if (ask(b, QStringLiteral("请输入食疗名称！"), QStringLiteral("上调一层"), state.newEntryName)) {
+    if (ask(b, QStringLiteral("请输入食疗名称！"), QStringLiteral("上调一层"),
+            state.newEntryName)) {
         if (text::trimmed(state.newEntryName).empty()) {
             refuse(b, QStringLiteral("食疗名称不能为空！"), errorTitle);
             return true;
@@ -90,7 +91,8 @@ bool promoteEntry(Browsing& b)
         if (!checkLength(b, catalogues::nameField, state.newEntryName))
             return true;
         state.oldCategory = fieldOf(store, tree.itemData(parent), catalogues::categoryField);
-        if (confirmed(b, QStringLiteral("如果该名称上调一层，则其下所有名称均将变成该名称的名称，上调吗？")) &&
+        if (confirmed(b, QStringLiteral(
+                             "如果该名称上调一层，则其下所有名称均将变成该名称的名称，上调吗？")) &&
             !commitRewrite(b, r, state.oldCategory, state.promotedName, state.newEntryName))
             return true;
     }
@@ -117,7 +119,8 @@ bool demoteCategory(Browsing& b)
                QStringLiteral("错误"));
         return true;
     }
-    if (ask(b, QStringLiteral("请输入食疗分类名称！"), QStringLiteral("下调一层"), state.newCategory)) {
+    if (ask(b, QStringLiteral("请输入食疗分类名称！"), QStringLiteral("下调一层"),
+            state.newCategory)) {
         const std::string& newCategory = state.newCategory;
         if (text::trimmed(newCategory).empty()) {
             refuse(b, QStringLiteral("分类名不能为空！"), errorTitle);
@@ -143,7 +146,8 @@ bool demoteCategory(Browsing& b)
                 }
             }
         }
-        if (confirmed(b, QStringLiteral("如果该分类下调一层，则其所有名称均将变成新分类的名称，下调吗？")) &&
+        if (confirmed(b, QStringLiteral(
+                             "如果该分类下调一层，则其所有名称均将变成新分类的名称，下调吗？")) &&
             !commitRewrite(b, r, state.oldCategory, newCategory, state.oldCategory))
             return true;
     }
@@ -162,9 +166,9 @@ bool deleteSelected(Browsing& b)
         return true;
     const int r = tree.itemData(s);
     const bool isCategory = tree.parent(s) == -1;
-    const QString question = isCategory
-                                 ? QStringLiteral("这是食疗分类，如果删除，其子食疗名称将全部删除，删除吗？")
-                                 : QStringLiteral("确实要将该食疗名称删除吗？");
+    const QString question =
+        isCategory ? QStringLiteral("这是食疗分类，如果删除，其子食疗名称将全部删除，删除吗？")
+                   : QStringLiteral("确实要将该食疗名称删除吗？");
     if (!confirmed(b, question))
         return true;
 

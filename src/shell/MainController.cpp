@@ -1,7 +1,7 @@
 #include "MainController.h"
 
-#include "Catalogues.h"
 #include "CatalogueSwitch.h"
+#include "Catalogues.h"
 #include "CategoryTree.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"

@@ -80,7 +80,7 @@ private:
         std::string bytes;
         std::vector<Span> spans; // one per field of each record
         std::vector<char> deleted;
-        std::size_t unused = 0;  // bytes no span refers to any more
+        std::size_t unused = 0; // bytes no span refers to any more
         int records() const { return static_cast<int>(deleted.size()); }
         void clear();
         void add(std::string_view value, bool isText);

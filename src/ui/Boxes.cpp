@@ -18,7 +18,6 @@ void setBoxText(QWidget* box, const QString& text)
         line->setText(text);
         // A long text shows its start, as a reader expects, not its end.
         line->setCursorPosition(0);
-    }
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
         memo->setPlainText(text);
 }

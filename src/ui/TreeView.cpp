@@ -172,8 +172,9 @@ QItemSelectionModel::SelectionFlags TreeView::selectionCommand(const QModelIndex
                                                                const QEvent* event) const
 {
     const auto flags = QTreeWidget::selectionCommand(index, event);
-    if (event && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle |
-                           QItemSelectionModel::Clear)) &&
+    if (event &&
+        (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle |
+                  QItemSelectionModel::Clear)) &&
         !(flags & QItemSelectionModel::Select))
         return QItemSelectionModel::NoUpdate;
     return flags;

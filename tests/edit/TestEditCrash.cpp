@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 #include <cmath>
 #include <cstring>
 
@@ -161,9 +160,10 @@ void TestEditCrash::killedEditLeavesOldOrNew()
         const auto contents = contentsOf("wdsj");
         const bool isOld = contents == m_original;
         const bool isNew = contents == edited;
-        QVERIFY2(isOld || isNew, qPrintable(QString("round %1: mixed contents after a kill at %2 ms")
-                                                .arg(round)
-                                                .arg(delay)));
+        QVERIFY2(
+            isOld || isNew,
+            qPrintable(
+                QString("round %1: mixed contents after a kill at %2 ms").arg(round).arg(delay)));
         (isOld ? oldSeen : newSeen)++;
     }
     qInfo("%s took %d ms; after the kills: %d old, %d new", qPrintable(action), full.msAfterReady,

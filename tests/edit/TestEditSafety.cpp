@@ -90,8 +90,7 @@ void TestEditSafety::overlongTexts_data()
         << "select 2; click 编辑; type 7 abcdefghijklmnopqrstu; save"
         << QStringList{error + tooLongName} << "编辑框7" << false;
     QTest::newRow("edit, name of 20 letters")
-        << "select 2; click 编辑; type 7 abcdefghijklmnopqrst; save" << QStringList{} << ""
-        << true;
+        << "select 2; click 编辑; type 7 abcdefghijklmnopqrst; save" << QStringList{} << "" << true;
     QTest::newRow("promote to a name of 11 characters")
         << "select 2; input " + n11 + "; click 上调"
         << QStringList{"0|上调一层|请输入食疗名称！", error + tooLongName} << "" << false;
@@ -112,10 +111,8 @@ void TestEditSafety::overlongTexts()
     QFETCH(bool, written);
 
     // Rows: 0 甲, 1 一, 2 二, 3 三, 4 the long category, 5 四.
-    const Entries before = sixFields({{"甲", "一"},
-                                      {"甲", "二"},
-                                      {"甲", "三"},
-                                      {QString(11, QChar(u'类')), "四"}});
+    const Entries before =
+        sixFields({{"甲", "一"}, {"甲", "二"}, {"甲", "三"}, {QString(11, QChar(u'类')), "四"}});
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, before));
     QVERIFY(editscript::run(h, script));
@@ -124,8 +121,8 @@ void TestEditSafety::overlongTexts()
     if (!focus.isEmpty()) {
         QCOMPARE(h.focusName(), focus);
         // What the user typed is still there to be shortened.
-        const QString typed = script.section(QStringLiteral("type %1 ").arg(focus.right(1)), 1)
-                                  .section(';', 0, 0);
+        const QString typed =
+            script.section(QStringLiteral("type %1 ").arg(focus.right(1)), 1).section(';', 0, 0);
         QCOMPARE(h.box(focus.right(1).toInt()), typed);
     }
 }
@@ -150,14 +147,18 @@ void TestEditSafety::failedWriteUndoesTheAction_data()
     QTest::newRow("insert, halfway through the shift") << insert << "save" << 50 << changed;
     QTest::newRow("insert, the new entry") << insert << "save" << 102 << changed;
     QTest::newRow("insert, commit") << insert << "save" << 103 << changed;
-    QTest::newRow("edit") << "select 3; click 编辑; type 7 改过的名" << "save" << 1 << changed;
-    QTest::newRow("move, second record") << "select 2" << "click 上移" << 2 << changed;
-    QTest::newRow("promote, halfway") << "select 2" << "input 新名; yes; click 上调" << 50
-                                      << changed;
-    QTest::newRow("demote, commit") << "select 0" << "input 新类; yes; click 下调" << 101
-                                    << changed;
-    QTest::newRow("delete a name, pack") << "select 5" << "click 删除" << 2 << deleted;
-    QTest::newRow("delete a category, commit") << "select 0" << "click 删除" << 102 << deleted;
+    QTest::newRow("edit") << "select 3; click 编辑; type 7 改过的名"
+                          << "save" << 1 << changed;
+    QTest::newRow("move, second record") << "select 2"
+                                         << "click 上移" << 2 << changed;
+    QTest::newRow("promote, halfway") << "select 2"
+                                      << "input 新名; yes; click 上调" << 50 << changed;
+    QTest::newRow("demote, commit") << "select 0"
+                                    << "input 新类; yes; click 下调" << 101 << changed;
+    QTest::newRow("delete a name, pack") << "select 5"
+                                         << "click 删除" << 2 << deleted;
+    QTest::newRow("delete a category, commit") << "select 0"
+                                               << "click 删除" << 102 << deleted;
 }
 
 void TestEditSafety::failedWriteUndoesTheAction()
@@ -243,7 +244,8 @@ void TestEditSafety::userCannotClearTheSelection()
     QCOMPARE(h.state.savedSelection, 2);
 
     QVERIFY(editscript::run(h, "click 编辑; type 9 改了; save"));
-    QCOMPARE(MainWindowHarness::storedEntries("wdsj"), sixFields({{"甲", "一"}, {"甲", "二", "改了"}}));
+    QCOMPARE(MainWindowHarness::storedEntries("wdsj"),
+             sixFields({{"甲", "一"}, {"甲", "二", "改了"}}));
 }
 
 void TestEditSafety::focusNeverReachesCoveredControls()

@@ -40,15 +40,17 @@ void TestMoves::moves_data()
     QTest::addColumn<QStringList>("tree"); // text@record per row afterwards
     QTest::addColumn<int>("selected");
 
-    const Entries four = sixFields({{"甲", "一", "x1"}, {"甲", "二", "x2"}, {"甲", "三", "x3"},
-                                    {"乙", "四", "x4"}});
+    const Entries four =
+        sixFields({{"甲", "一", "x1"}, {"甲", "二", "x2"}, {"甲", "三", "x3"}, {"乙", "四", "x4"}});
     QTest::newRow("down to the end of the category, never beyond")
         << four << "select 1; click 下移; click 下移; click 下移; click 下移"
-        << sixFields({{"甲", "二", "x2"}, {"甲", "三", "x3"}, {"甲", "一", "x1"}, {"乙", "四", "x4"}})
+        << sixFields(
+               {{"甲", "二", "x2"}, {"甲", "三", "x3"}, {"甲", "一", "x1"}, {"乙", "四", "x4"}})
         << QStringList{"甲@1", "二@1", "三@2", "一@3", "乙@4", "四@4"} << 3;
     QTest::newRow("second name up beside a named first record")
         << four << "select 2; click 上移"
-        << sixFields({{"甲", "二", "x2"}, {"甲", "一", "x1"}, {"甲", "三", "x3"}, {"乙", "四", "x4"}})
+        << sixFields(
+               {{"甲", "二", "x2"}, {"甲", "一", "x1"}, {"甲", "三", "x3"}, {"乙", "四", "x4"}})
         << QStringList{"甲@1", "二@1", "一@2", "三@3", "乙@4", "四@4"} << 1;
     QTest::newRow("first name can't move up")
         << four << "select 1; click 上移" << four
@@ -95,8 +97,8 @@ void TestMoves::moves()
 void TestMoves::upThenDownRestoresEveryByte()
 {
     // Texts that saving would trim or convert: moves write them as read.
-    const Entries raw = sixFields({{"甲", " 一 ", "a\r\nb\r\n"}, {"甲", "二\t", " ", "\r\n"},
-                                   {"甲", "三", "全角　空格　"}});
+    const Entries raw = sixFields(
+        {{"甲", " 一 ", "a\r\nb\r\n"}, {"甲", "二\t", " ", "\r\n"}, {"甲", "三", "全角　空格　"}});
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, raw));
     RecordStore reader;

@@ -29,8 +29,7 @@ const QString promoteQuestion =
 const QString demotePrompt = inputBox("下调一层", "请输入食疗分类名称！");
 const QString demoteQuestion =
     question("如果该分类下调一层，则其所有名称均将变成新分类的名称，下调吗？");
-const QString deleteCategory =
-    question("这是食疗分类，如果删除，其子食疗名称将全部删除，删除吗？");
+const QString deleteCategory = question("这是食疗分类，如果删除，其子食疗名称将全部删除，删除吗？");
 const QString deleteName = question("确实要将该食疗名称删除吗？");
 
 QStringList treeTexts(const MainWindowHarness& h)
@@ -64,20 +63,21 @@ void TestRestructure::restructure_data()
 
     // 上调
     const Entries kabd = sixFields({{"K", "A", "a"}, {"K", "B", "b"}, {"K", "D", "d"}});
-    QTest::newRow("promote")
-        << kabd << "select 2; input E; yes; click 上调" << QStringList{promotePrompt, promoteQuestion}
-        << sixFields({{"K", "A", "a"}, {"B", "E", "b"}, {"B", "D", "d"}})
-        << QStringList{"K", "  A", "B", "  E", "  D"} << 2;
+    QTest::newRow("promote") << kabd << "select 2; input E; yes; click 上调"
+                             << QStringList{promotePrompt, promoteQuestion}
+                             << sixFields({{"K", "A", "a"}, {"B", "E", "b"}, {"B", "D", "d"}})
+                             << QStringList{"K", "  A", "B", "  E", "  D"} << 2;
     QTest::newRow("promote onto an existing category")
         << kabd + sixFields({{"B", "x"}}) << "select 2; click 上调"
         << QStringList{error("以该食疗名称名为名的分类已存在！请先改名再上调")}
-        << kabd + sixFields({{"B", "x"}}) << QStringList{"K", "  A", "  B", "  D", "B", "  x"} << -1;
-    QTest::newRow("promote cancelled") << kabd << "select 2; input-cancel; click 上调"
-                                       << QStringList{promotePrompt} << kabd
-                                       << QStringList{"K", "  A", "  B", "  D"} << 2;
-    QTest::newRow("promote answered No")
-        << kabd << "select 2; input E; no; click 上调" << QStringList{promotePrompt, promoteQuestion}
-        << kabd << QStringList{"K", "  A", "  B", "  D"} << 2;
+        << kabd + sixFields({{"B", "x"}}) << QStringList{"K", "  A", "  B", "  D", "B", "  x"}
+        << -1;
+    QTest::newRow("promote cancelled")
+        << kabd << "select 2; input-cancel; click 上调" << QStringList{promotePrompt} << kabd
+        << QStringList{"K", "  A", "  B", "  D"} << 2;
+    QTest::newRow("promote answered No") << kabd << "select 2; input E; no; click 上调"
+                                         << QStringList{promotePrompt, promoteQuestion} << kabd
+                                         << QStringList{"K", "  A", "  B", "  D"} << 2;
     QTest::newRow("promote to a blank name")
         << kabd << "select 2; input 　 ; click 上调"
         << QStringList{promotePrompt, error("食疗名称不能为空！")} << kabd
@@ -91,8 +91,8 @@ void TestRestructure::restructure_data()
         << QStringList{"N", "  K", "  X", "  Y"} << 0;
     QTest::newRow("demote a category whose first record is named")
         << sixFields({{"K", "W", "w"}, {"K", "Z"}}) << "select 0; input N; yes; click 下调"
-        << QStringList{demotePrompt, demoteQuestion}
-        << sixFields({{"N", "K", "w"}, {"N", "Z"}}) << QStringList{"N", "  K", "  Z"} << 0;
+        << QStringList{demotePrompt, demoteQuestion} << sixFields({{"N", "K", "w"}, {"N", "Z"}})
+        << QStringList{"N", "  K", "  Z"} << 0;
     QTest::newRow("demote onto the end of the category above")
         << sixFields({{"N", "n"}}) + kxy << "select 2; input N; yes; click 下调"
         << QStringList{demotePrompt, demoteQuestion}
@@ -120,9 +120,9 @@ void TestRestructure::restructure_data()
         << kxy << "select 0; input   ; click 下调"
         << QStringList{demotePrompt, error("分类名不能为空！")} << kxy
         << QStringList{"K", "  X", "  Y"} << -1;
-    QTest::newRow("demote cancelled") << kxy << "select 0; input-cancel; click 下调"
-                                      << QStringList{demotePrompt} << kxy
-                                      << QStringList{"K", "  X", "  Y"} << 0;
+    QTest::newRow("demote cancelled")
+        << kxy << "select 0; input-cancel; click 下调" << QStringList{demotePrompt} << kxy
+        << QStringList{"K", "  X", "  Y"} << 0;
 
     // 删除
     const Entries twoRuns = sixFields({{"A", "a1"}, {"B", "b1"}, {"A", "a2"}});

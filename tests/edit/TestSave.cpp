@@ -60,8 +60,7 @@ void TestSave::save_data()
 
     const QString first = "select 1;";
     QTest::newRow("save before any operation")
-        << first + "save" << QStringList{error("错误！", "请先选择操作方式！")} << base << 1
-        << "";
+        << first + "save" << QStringList{error("错误！", "请先选择操作方式！")} << base << 1 << "";
 
     // 添加
     QTest::newRow("append")
@@ -71,8 +70,8 @@ void TestSave::save_data()
         << first + "click 添加; type 8   丁类  ; save" << QStringList{}
         << base + sixFields({{"丁类"}}) << 1 << "";
     QTest::newRow("append an existing category without a name")
-        << first + "click 添加; type 8 甲类; save"
-        << QStringList{error("错误：", "请输入名称名!")} << base << 1 << "编辑框7";
+        << first + "click 添加; type 8 甲类; save" << QStringList{error("错误：", "请输入名称名!")}
+        << base << 1 << "编辑框7";
     QTest::newRow("append without a category")
         << first + "click 添加; type 7 名; save" << QStringList{error("错误：", "请输入分类名")}
         << base << 1 << "编辑框7";
@@ -85,15 +84,14 @@ void TestSave::save_data()
         << "编辑框7";
 
     // 编辑
-    QTest::newRow("edit saved unchanged") << "select 2; click 编辑; save" << QStringList{}
-                                          << base << 2 << "";
+    QTest::newRow("edit saved unchanged")
+        << "select 2; click 编辑; save" << QStringList{} << base << 2 << "";
     QTest::newRow("edit a detail, trimmed")
         << "select 2; click 编辑; type 9  新原料 ; save" << QStringList{}
-        << replaced(base, 1, {"甲类", "甲二", "新原料", "制作二", "服法二", "功效二"}) << 2
-        << "";
+        << replaced(base, 1, {"甲类", "甲二", "新原料", "制作二", "服法二", "功效二"}) << 2 << "";
     QTest::newRow("edit into another entry's category and name")
-        << "select 2; click 编辑; type 7 甲一; save"
-        << QStringList{error("错误！", duplicate)} << base << 2 << "编辑框7";
+        << "select 2; click 编辑; type 7 甲一; save" << QStringList{error("错误！", duplicate)}
+        << base << 2 << "编辑框7";
     QTest::newRow("edit a category item into a new category")
         << "select 3; click 编辑; type 8 丙类; type 9 新的; save" << QStringList{}
         << replaced(base, 2, {"丙类", "", "新的"}) << 3 << "";
@@ -106,17 +104,16 @@ void TestSave::save_data()
         << "select 2; click 前插; type 7 新; type 10 做法; save" << QStringList{}
         << with(base, 1, {"甲类", "新", "", "做法"}) << 2 << "";
     QTest::newRow("insert before record 1")
-        << first + "click 前插; type 7 新; save" << QStringList{}
-        << with(base, 0, {"甲类", "新"}) << 1 << "";
-    QTest::newRow("insert after a name")
-        << "select 2; click 后插; type 7 新; save" << QStringList{}
-        << with(base, 2, {"甲类", "新"}) << 2 << "";
+        << first + "click 前插; type 7 新; save" << QStringList{} << with(base, 0, {"甲类", "新"})
+        << 1 << "";
+    QTest::newRow("insert after a name") << "select 2; click 后插; type 7 新; save" << QStringList{}
+                                         << with(base, 2, {"甲类", "新"}) << 2 << "";
     QTest::newRow("insert after a category's first record")
         << "select 3; type 8 乙类; click 后插; type 7 新; save" << QStringList{}
         << with(base, 3, {"乙类", "新"}) << 3 << "";
     QTest::newRow("insert before a category item: no category")
-        << "select 3; click 前插; type 7 新; save"
-        << QStringList{error("错误：", "请输入分类名")} << base << 3 << "编辑框7";
+        << "select 3; click 前插; type 7 新; save" << QStringList{error("错误：", "请输入分类名")}
+        << base << 3 << "编辑框7";
     QTest::newRow("insert before a category item, category typed first")
         << "select 3; type 8 丙类; click 前插; type 7 新; save" << QStringList{}
         << with(base, 2, {"丙类", "新"}) << 3 << "";
@@ -134,8 +131,8 @@ void TestSave::save_data()
     QTest::newRow("save after 查询 only rebuilds")
         << "select 2; click 查询; type 9 改了; save" << QStringList{} << base << 2 << "";
     QTest::newRow("save after 查询 still validates")
-        << "select 2; click 查询; type 8 ; save"
-        << QStringList{error("错误：", "请输入分类名")} << base << 2 << "编辑框7";
+        << "select 2; click 查询; type 8 ; save" << QStringList{error("错误：", "请输入分类名")}
+        << base << 2 << "编辑框7";
     QTest::newRow("cancel keeps the operation")
         << first + "click 添加; type 8 丙类; cancel; type 8 丁类; type 7 丁一; save"
         << QStringList{} << base + sixFields({{"丁类", "丁一"}}) << 1 << "";
@@ -201,7 +198,8 @@ void TestSave::boxesPreparedByEachButton()
 
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, base));
-    QVERIFY(editscript::run(h, QStringLiteral("select %1; type 9 旧的; click %2").arg(row).arg(button)));
+    QVERIFY(editscript::run(
+        h, QStringLiteral("select %1; type 9 旧的; click %2").arg(row).arg(button)));
     QCOMPARE(h.recipePanel(), panel);
     QCOMPARE(h.controls().boxes[7]->isEnabled(), nameEnabled);
     QCOMPARE(h.controls().boxes[8]->isEnabled(), categoryEnabled);
