@@ -5,6 +5,7 @@
 #include "CategoryTree.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"
+#include "IncompatibilityWindow.h"
 #include "MainWindow.h"
 #include "PictureButton.h"
 #include "RecordStore.h"
@@ -64,6 +65,8 @@ void MainController::connectCommands()
             &MainController::refresh);
     connect(c.menuActions.at(QStringLiteral("退出")), &QAction::triggered, &m_window,
             &QWidget::close);
+    connect(c.menuActions.at(QStringLiteral("食物相克查询")), &QAction::triggered, this,
+            &MainController::openIncompatibility);
     connect(c.mainToolBar, &ui::ToolBar::clicked, this, [this](int slot) {
         if (slot == refreshSlot)
             refresh();
@@ -74,6 +77,18 @@ void MainController::refresh()
 {
     selectOwnCatalogue(m_browsing);
     buildCategoryTree(m_browsing.store, *m_window.controls().tree);
+}
+
+void MainController::openIncompatibility()
+{
+    // Open already: brought forward rather than opened twice.
+    if (!m_incompatibility) {
+        m_incompatibility = new IncompatibilityWindow(m_browsing, &m_window);
+        m_incompatibility->show();
+        m_incompatibility->onCreated();
+    }
+    m_incompatibility->raise();
+    m_incompatibility->activateWindow();
 }
 
 void MainController::onMainWindowCreated()

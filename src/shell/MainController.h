@@ -3,7 +3,9 @@
 #include "Browsing.h"
 
 #include <QObject>
+#include <QPointer>
 
+class IncompatibilityWindow;
 class MainWindow;
 
 // Connects the main window's controls and commands to their handlers, and runs
@@ -25,7 +27,9 @@ private:
     void connectControls();
     void connectCommands();
     void refresh();
+    void openIncompatibility();
 
     MainWindow& m_window;
     Browsing m_browsing;
+    QPointer<IncompatibilityWindow> m_incompatibility;
 };

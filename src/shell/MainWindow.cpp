@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Controls.h"
 #include "PictureButton.h"
 #include "Pictures.h"
 #include "ToolBar.h"
@@ -19,61 +20,13 @@
 
 namespace {
 
+using ui::button;
+using ui::group;
+using ui::label;
+using ui::memoBox;
+using ui::place;
+
 const QString windowCaption = QStringLiteral("Vandrel V2.381");
-
-// Controls stand at absolute places inside their parent; no layout manager moves them.
-template <typename Widget>
-Widget* place(QWidget* parent, const QString& name, const QRect& geometry)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption)
-{
-    auto* result = place<QLabel>(parent, name, geometry);
-    result->setText(caption);
-    return result;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QRect& geometry,
-                    const QString& caption)
-{
-    auto* result = place<QPushButton>(parent, name, geometry);
-    result->setText(caption);
-    return result;
-}
-
-// The layout puts a group box's first controls 13 to 16 px below its top edge, as
-// under a title that straddles the frame line. The usual look draws the title above
-// the frame instead, so the frame line would run through those controls and they
-// would cover the title: draw the line through the title's middle, and lift the
-// title, whose CJK line box has several empty pixels above the ink.
-const QString groupBoxLook = QStringLiteral(
-    "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-    "QGroupBox::title { subcontrol-origin: margin; left: 7px; top: -3px; padding: 0 2px; }");
-
-QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,
-                 const QString& caption)
-{
-    auto* result = place<QGroupBox>(parent, name, geometry);
-    result->setStyleSheet(groupBoxLook);
-    result->setTitle(caption);
-    return result;
-}
-
-QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geometry)
-{
-    auto* result = place<QPlainTextEdit>(parent, name, geometry);
-    // Lines wrap at the box's width, so only the vertical bar is ever needed.
-    result->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Tab moves on to the next box, as in any form, rather than typing a tab.
-    result->setTabChangesFocus(true);
-    return result;
-}
 
 // Never shown: the label only carries the target that the link commands open.
 QLabel* linkHolder(QWidget* parent, const QString& name, const QRect& geometry,
@@ -255,7 +208,7 @@ void MainWindow::buildFoodPanel(QWidget* client)
     // A group box paints no background of its own, and a styled one ignores
     // autoFillBackground, so the panel's look paints it, title strip included.
     m_controls.recipePanel->setStyleSheet(
-        groupBoxLook +
+        ui::groupBoxLook() +
         QStringLiteral(
             "QGroupBox { background-color: palette(window); background-clip: margin; }"));
     m_controls.recipePanel->raise();

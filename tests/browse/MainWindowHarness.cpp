@@ -10,6 +10,7 @@
 #include "TreeView.h"
 #include "VisualStyle.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -157,6 +158,16 @@ void MainWindowHarness::clickSave()
 void MainWindowHarness::clickCancel()
 {
     mouseClick(controls().recipeCancel);
+}
+
+void MainWindowHarness::chooseMenuItem(const QString& caption)
+{
+    controls().menuActions.at(caption)->trigger();
+}
+
+void MainWindowHarness::clickToolbarSlot(int index)
+{
+    mouseClick(controls().mainToolBar->slotWidget(index));
 }
 
 QString MainWindowHarness::focusName() const

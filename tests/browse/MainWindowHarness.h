@@ -31,7 +31,8 @@ public:
     bool isValid() const;
     QString filePath(const QString& name) const;
 
-    // Writes ALIAS.edb with the personal schema, fields stored as GBK.
+    // Writes ALIAS.edb with its schema (see fixture::makeCatalogue), fields
+    // stored as GBK.
     static bool makeCatalogue(const QString& alias, const Entries& entries);
     // Adds entries to an existing catalogue from outside the program.
     static bool appendEntries(const QString& alias, const Entries& entries);
@@ -66,6 +67,9 @@ public:
     void typeInto(int n, const QString& text);
     void clickSave();   // 按钮4
     void clickCancel(); // 按钮5
+    // Chooses the menu item with that caption; clicks slot `index` of 工具条1.
+    void chooseMenuItem(const QString& caption);
+    void clickToolbarSlot(int index);
 
     // --- what a user sees ---
     // Tree items in display order: each category, then its names.

@@ -1,0 +1,254 @@
+#include "IncompatibilityWindow.h"
+
+#include "Boxes.h"
+#include "CatalogueSwitch.h"
+#include "Catalogues.h"
+#include "CategoryTree.h"
+#include "Controls.h"
+#include "Dialogs.h"
+#include "RecordStore.h"
+#include "StatusBar.h"
+#include "Text.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const std::string table(catalogues::incompatibilityAlias);
+constexpr int positionPart = 1;
+constexpr int countPart = 5;
+
+const QString notFound = QStringLiteral("未找到指定的食物名称！");
+
+QLineEdit* blueBox(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* box = ui::place<QLineEdit>(parent, name, geometry);
+    QPalette blue = box->palette();
+    blue.setColor(QPalette::Text, Qt::blue);
+    box->setPalette(blue);
+    return box;
+}
+
+} // namespace
+
+IncompatibilityWindow::IncompatibilityWindow(Browsing& main, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_main(main)
+{
+    setObjectName(QStringLiteral("IncompatibilityWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the main window ends the program even while this one is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("食物相克"));
+    setGeometry(50, 50, 364, 318);
+    setFixedSize(364, 318);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(254, 216, 254));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    QGroupBox* queryGroup = ui::group(this, "分组框1", {16, 8, 328, 48}, "请输入所查询食物名称：");
+    ui::label(queryGroup, "标签1", {8, 21, 64, 16}, "食物名称：");
+    m_query = ui::place<QLineEdit>(queryGroup, "编辑框1", {64, 16, 128, 24});
+    m_search = ui::button(queryGroup, "按钮1", {200, 17, 58, 20}, "查询");
+    m_continue = ui::button(queryGroup, "按钮4", {264, 17, 58, 20}, "继续查询");
+
+    QGroupBox* recordGroup = ui::group(this, "分组框2", {16, 72, 328, 160}, "食物相克内容：");
+    ui::label(recordGroup, "标签2", {16, 21, 64, 16}, "相克食物：");
+    m_food = blueBox(recordGroup, "编辑框2", {88, 16, 96, 24});
+    ui::label(recordGroup, "标签3", {192, 16, 24, 24}, "与");
+    m_other = blueBox(recordGroup, "编辑框3", {216, 16, 96, 24});
+    ui::label(recordGroup, "标签4", {16, 48, 96, 16}, "相克相关内容：");
+    m_remarks = ui::memoBox(recordGroup, "编辑框4", {16, 64, 296, 88});
+    QPalette blue = m_remarks->palette();
+    blue.setColor(QPalette::Text, Qt::blue);
+    m_remarks->setPalette(blue);
+
+    QPushButton* first = ui::button(this, "按钮2", {32, 240, 72, 24}, "回到首条");
+    QPushButton* previous = ui::button(this, "按钮5", {104, 240, 72, 24}, "上一条");
+    QPushButton* next = ui::button(this, "按钮6", {176, 240, 72, 24}, "下一条");
+    QPushButton* quitButton = ui::button(this, "按钮3", {248, 240, 72, 24}, "退出");
+
+    m_status = ui::place<ui::StatusBar>(this, "状态条1", {0, 273, 358, 20});
+    m_status->addPart(110, QStringLiteral("当前食物相克为第："));
+    m_status->addPart(30);
+    m_status->addPart(20, QStringLiteral("条"));
+    m_status->addPart(50);
+    m_status->addPart(100, QStringLiteral("食物相克总共为："));
+    m_status->addPart(30);
+    m_status->addPart(20, QStringLiteral("条"));
+
+    connect(first, &QPushButton::clicked, this, &IncompatibilityWindow::goFirst);
+    connect(previous, &QPushButton::clicked, this, &IncompatibilityWindow::goPrevious);
+    connect(next, &QPushButton::clicked, this, &IncompatibilityWindow::goNext);
+    connect(m_search, &QPushButton::clicked, this, &IncompatibilityWindow::search);
+    connect(m_continue, &QPushButton::clicked, this, &IncompatibilityWindow::continueSearch);
+    connect(quitButton, &QPushButton::clicked, this, &IncompatibilityWindow::quit);
+}
+
+void IncompatibilityWindow::onCreated()
+{
+    RecordStore& store = m_main.store;
+    store.open(table);
+    if (!store.select(table)) {
+        ui::Dialogs::message(this,
+                             QStringLiteral("数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！"),
+                             ui::Dialogs::Plain);
+        return;
+    }
+    store.first();
+    showRecord();
+    refreshPosition();
+    m_continue->setEnabled(false);
+    m_search->setEnabled(true);
+    m_status->setPartText(countPart, QString::number(store.recordCount()));
+}
+
+bool IncompatibilityWindow::selectTable()
+{
+    return m_main.store.select(table);
+}
+
+void IncompatibilityWindow::showRecord()
+{
+    RecordStore& store = m_main.store;
+    showText(m_food, store.readField(1));
+    showText(m_other, store.readField(2));
+    showText(m_remarks, store.readField(3));
+}
+
+void IncompatibilityWindow::refreshPosition()
+{
+    m_status->setPartText(positionPart, QString::number(m_main.store.recordNumber()));
+}
+
+std::string IncompatibilityWindow::query() const
+{
+    return std::string(text::trimmed(text::fromQString(m_query->text())));
+}
+
+void IncompatibilityWindow::emptyQuery()
+{
+    ui::Dialogs::message(this, QStringLiteral("请输入欲寻找食物相克名称！"), ui::Dialogs::Error,
+                         QStringLiteral("错误"));
+}
+
+// From the current record on, the first record whose food `field` matches.
+bool IncompatibilityWindow::findFood(int field, const std::string& wanted)
+{
+    RecordStore& store = m_main.store;
+    return store.find([&store, field, &wanted] {
+        return text::matchText(wanted, text::trimmed(store.readField(field)), true, true);
+    });
+}
+
+void IncompatibilityWindow::goFirst()
+{
+    if (!selectTable())
+        return;
+    m_main.store.first();
+    showRecord();
+    refreshPosition();
+}
+
+void IncompatibilityWindow::goPrevious()
+{
+    if (!selectTable())
+        return;
+    RecordStore& store = m_main.store;
+    if (store.recordNumber() > 1) {
+        store.skip(-1);
+        showRecord();
+    }
+    refreshPosition();
+}
+
+void IncompatibilityWindow::goNext()
+{
+    if (!selectTable())
+        return;
+    RecordStore& store = m_main.store;
+    if (store.recordNumber() < store.recordCount()) {
+        store.skip(1);
+        showRecord();
+    }
+    refreshPosition();
+}
+
+void IncompatibilityWindow::search()
+{
+    if (!selectTable())
+        return;
+    m_continue->setEnabled(true);
+    m_search->setEnabled(false);
+    const std::string wanted = query();
+    if (wanted.empty()) {
+        emptyQuery();
+        m_search->setEnabled(true);
+        return;
+    }
+    RecordStore& store = m_main.store;
+    store.first();
+    bool found = findFood(1, wanted);
+    if (!found) {
+        store.first();
+        found = findFood(2, wanted);
+    }
+    if (found) {
+        showRecord();
+        refreshPosition();
+    } else {
+        ui::Dialogs::message(this, notFound, ui::Dialogs::Information);
+    }
+}
+
+void IncompatibilityWindow::continueSearch()
+{
+    if (!selectTable())
+        return;
+    m_continue->setEnabled(true);
+    const std::string wanted = query();
+    if (wanted.empty()) {
+        emptyQuery();
+        return;
+    }
+    RecordStore& store = m_main.store;
+    const int start = store.recordNumber() + 1;
+    store.goTo(start);
+    if (findFood(1, wanted)) {
+        showRecord();
+        m_search->setEnabled(true);
+        refreshPosition();
+        return;
+    }
+    store.goTo(start);
+    if (findFood(2, wanted)) {
+        showRecord();
+        refreshPosition();
+        m_search->setEnabled(true);
+        return;
+    }
+    ui::Dialogs::message(this, notFound, ui::Dialogs::Information);
+    m_continue->setEnabled(false);
+    m_search->setEnabled(true);
+}
+
+void IncompatibilityWindow::quit()
+{
+    close();
+    switchCatalogue(m_main, catalogues::foods());
+}
+
+void IncompatibilityWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (!event->isAccepted() || m_closed)
+        return;
+    m_closed = true;
+    m_main.store.close(table);
+    switchCatalogue(m_main, catalogues::mainCatalogue());
+    buildCategoryTree(m_main.store, *m_main.controls.tree);
+}

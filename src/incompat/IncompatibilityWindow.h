@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Browsing.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+class StatusBar;
+}
+
+// 食物相克: pages through and searches the incompatibility table, a pair of
+// foods per record. It opens the table beside the main window's catalogue and
+// works on that table only: every handler selects it first, and does nothing
+// once it is closed (a catalogue switch in the main window closes it) or
+// failed to open. The store keeps the table's position while the main window
+// works on its own catalogue. Closing it closes the table and puts the main
+// window on the main catalogue; 退出 then puts it on the foods catalogue.
+class IncompatibilityWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `main` is what the main window's handlers work on; the window is owned
+    // by `owner` and deletes itself when closed.
+    IncompatibilityWindow(Browsing& main, QWidget* owner);
+
+    // The created event: opens the table and shows its first record.
+    void onCreated();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool selectTable();
+    void showRecord();
+    void refreshPosition();
+    bool findFood(int field, const std::string& query);
+    std::string query() const;
+    void emptyQuery();
+
+    void goFirst();
+    void goPrevious();
+    void goNext();
+    void search();
+    void continueSearch();
+    void quit();
+
+    Browsing& m_main;
+    QLineEdit* m_query = nullptr;      // 编辑框1
+    QPushButton* m_search = nullptr;   // 按钮1 查询
+    QPushButton* m_continue = nullptr; // 按钮4 继续查询
+    QLineEdit* m_food = nullptr;       // 编辑框2
+    QLineEdit* m_other = nullptr;      // 编辑框3
+    QPlainTextEdit* m_remarks = nullptr; // 编辑框4
+    ui::StatusBar* m_status = nullptr; // 状态条1
+    bool m_closed = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// Controls placed the way every window of the program lays them out: at a
+// fixed pixel place inside their parent, named by their layout name.
+namespace ui {
+
+template <typename Widget>
+Widget* place(QWidget* parent, const QString& name, const QRect& geometry)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption);
+QPushButton* button(QWidget* parent, const QString& name, const QRect& geometry,
+                    const QString& caption);
+QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,
+                 const QString& caption);
+// A multi-line text box with a vertical scroll bar; its lines wrap, and Tab
+// moves on to the next control.
+QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geometry);
+
+// The group boxes' look: the frame line runs through the title, so that
+// controls placed 13 to 16 px below the top edge sit clear of it.
+QString groupBoxLook();
+
+} // namespace ui
