@@ -205,7 +205,7 @@ void TestEditSafety::onlyThePersonalCatalogueIsWritten()
     const Entries entries = sixFields({{"甲", "一"}, {"甲", "二"}, {"乙", "三"}});
     QVERIFY(h.makeCatalogue("data", entries));
     QVERIFY(h.makeCatalogue("wdsj", entries));
-    QVERIFY(h.makeCatalogue("xksj", entries));
+    QVERIFY(h.makeCatalogue("xksj", {{"鸡蛋", "豆浆", "说法"}}));
     QVERIFY(h.start());
 
     // The main catalogue is shown: no handler writes it, whatever reaches it.
