@@ -4,29 +4,32 @@
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "EditCommands.h"
+#include "AboutWindow.h"
+#include "DataFiles.h"
 #include "EntryDisplay.h"
 #include "IncompatibilityWindow.h"
 #include "MainWindow.h"
+#include "OutsideCommands.h"
 #include "PictureButton.h"
+#include "PrintPreviewWindow.h"
 #include "RecordStore.h"
 #include "SaveEntry.h"
 #include "Search.h"
+#include "SystemInfoWindow.h"
+#include "TermsWindow.h"
 #include "ToolBar.h"
 #include "TreeView.h"
 #include "VisualStyle.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
 
 #include <filesystem>
-
-namespace {
-
-// Main toolbar slots that have a command today.
-constexpr int refreshSlot = 2;
-
-} // namespace
+#include <functional>
+#include <map>
+#include <utility>
 
 MainController::MainController(RecordStore& store, ProgramState& state, MainWindow& window)
     : m_window(window), m_browsing{store, state, window.controls(), &window}
@@ -61,15 +64,46 @@ void MainController::connectControls()
 void MainController::connectCommands()
 {
     const MainControls& c = m_window.controls();
-    connect(c.menuActions.at(QStringLiteral("刷新")), &QAction::triggered, this,
-            &MainController::refresh);
-    connect(c.menuActions.at(QStringLiteral("退出")), &QAction::triggered, &m_window,
-            &QWidget::close);
-    connect(c.menuActions.at(QStringLiteral("食物相克查询")), &QAction::triggered, this,
-            &MainController::openIncompatibility);
-    connect(c.mainToolBar, &ui::ToolBar::clicked, this, [this](int slot) {
-        if (slot == refreshSlot)
-            refresh();
+    const std::function<void()> systemInfo = [this] { openWindow(m_systemInfo); };
+    const std::function<void()> backup = [this] { backupData(m_browsing); };
+    const std::function<void()> restore = [this] { restoreData(m_browsing); };
+    const std::function<void()> clear = [this] { clearPersonalCatalogue(m_browsing); };
+    const std::function<void()> mail = [&c] { openLink(c.mailLink); };
+    const std::function<void()> upgrade = [] {
+        runUpgrader(QCoreApplication::applicationDirPath());
+    };
+    const std::function<void()> help = [] { runHelp(); };
+    const std::function<void()> refresh = [this] { this->refresh(); };
+
+    const std::pair<const char*, std::function<void()>> menuCommands[] = {
+        {"刷新", refresh},
+        {"系统信息", systemInfo},
+        {"数据备份", backup},
+        {"数据恢复", restore},
+        {"数据清空", clear},
+        {"退出", [this] { m_window.close(); }},
+        {"疑难疾病咨询", mail},
+        {"食疗小方疑问咨询", mail},
+        {"软件在线升级", upgrade},
+        {"食物相克查询", [this] { openWindow(m_incompatibility); }},
+        {"打印输出", [this] { openWindow(m_printPreview); }},
+        {"Vandrel帮助", help},
+        {"许可协议", [this] { openWindow(m_terms); }},
+        {"给我来信", mail},
+        {"访问作者主页", [&c] { openLink(c.homePageLink); }},
+        {"关于", [this] { openWindow(m_about); }},
+    };
+    for (const auto& [caption, command] : menuCommands)
+        connect(c.menuActions.at(QString::fromUtf8(caption)), &QAction::triggered, this, command);
+
+    // Slots 0, 3 and 7 are separators and slot 11 is empty: they do nothing.
+    const std::map<int, std::function<void()>> slotCommands = {
+        {1, systemInfo}, {2, refresh}, {4, backup},  {5, restore},
+        {6, clear},      {8, mail},    {9, upgrade}, {10, help},
+    };
+    connect(c.mainToolBar, &ui::ToolBar::clicked, this, [slotCommands](int slot) {
+        if (const auto found = slotCommands.find(slot); found != slotCommands.end())
+            found->second();
     });
 }
 
@@ -79,16 +113,42 @@ void MainController::refresh()
     buildCategoryTree(m_browsing.store, *m_window.controls().tree);
 }
 
-void MainController::openIncompatibility()
+IncompatibilityWindow* MainController::create(QPointer<IncompatibilityWindow>&)
 {
-    // Open already: brought forward rather than opened twice.
-    if (!m_incompatibility) {
-        m_incompatibility = new IncompatibilityWindow(m_browsing, &m_window);
-        m_incompatibility->show();
-        m_incompatibility->onCreated();
-    }
-    m_incompatibility->raise();
-    m_incompatibility->activateWindow();
+    auto* window = new IncompatibilityWindow(m_browsing, &m_window);
+    window->show();
+    window->onCreated();
+    return window;
+}
+
+SystemInfoWindow* MainController::create(QPointer<SystemInfoWindow>&)
+{
+    auto* window = new SystemInfoWindow(&m_window);
+    window->show();
+    window->onCreated();
+    return window;
+}
+
+PrintPreviewWindow* MainController::create(QPointer<PrintPreviewWindow>&)
+{
+    auto* window = new PrintPreviewWindow(m_browsing.store, &m_window);
+    window->show();
+    window->onCreated();
+    return window;
+}
+
+AboutWindow* MainController::create(QPointer<AboutWindow>&)
+{
+    auto* window = new AboutWindow(&m_window);
+    window->show();
+    return window;
+}
+
+TermsWindow* MainController::create(QPointer<TermsWindow>&)
+{
+    auto* window = new TermsWindow(&m_window);
+    window->show();
+    return window;
 }
 
 void MainController::onMainWindowCreated()

@@ -5,8 +5,12 @@
 #include <QObject>
 #include <QPointer>
 
+class AboutWindow;
 class IncompatibilityWindow;
 class MainWindow;
+class PrintPreviewWindow;
+class SystemInfoWindow;
+class TermsWindow;
 
 // Connects the main window's controls and commands to their handlers, and runs
 // what happens when the window has been created.
@@ -27,9 +31,28 @@ private:
     void connectControls();
     void connectCommands();
     void refresh();
-    void openIncompatibility();
+
+    // Opens a secondary window, modeless and owned by the main window; one
+    // that is open already is brought forward instead.
+    template <typename Window>
+    void openWindow(QPointer<Window>& window)
+    {
+        if (!window)
+            window = create(window);
+        window->raise();
+        window->activateWindow();
+    }
+    IncompatibilityWindow* create(QPointer<IncompatibilityWindow>&);
+    SystemInfoWindow* create(QPointer<SystemInfoWindow>&);
+    PrintPreviewWindow* create(QPointer<PrintPreviewWindow>&);
+    AboutWindow* create(QPointer<AboutWindow>&);
+    TermsWindow* create(QPointer<TermsWindow>&);
 
     MainWindow& m_window;
     Browsing m_browsing;
     QPointer<IncompatibilityWindow> m_incompatibility;
+    QPointer<SystemInfoWindow> m_systemInfo;
+    QPointer<PrintPreviewWindow> m_printPreview;
+    QPointer<AboutWindow> m_about;
+    QPointer<TermsWindow> m_terms;
 };

@@ -1,6 +1,9 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,11 +74,11 @@ QString defaultTitle()
 }
 
 Answer message(QWidget* parent, const QString& text, int code, const QString& title,
-               const QString& details)
+               const QString& details, const QString& note)
 {
     State& s = state();
     const QString shownTitle = titleOrDefault(title);
-    s.shown.append({text, shownTitle, code, false, details});
+    s.shown.append({text, shownTitle, code, false, details, note});
 
     if (s.testMode) {
         const Answer scripted = s.answers.isEmpty() ? Yes : s.answers.dequeue();
@@ -86,6 +89,7 @@ Answer message(QWidget* parent, const QString& text, int code, const QString& ti
 
     QMessageBox box(iconOf(code), shownTitle, text, QMessageBox::NoButton, parent);
     box.setDetailedText(details);
+    box.setInformativeText(note);
     if (!hasYesNo(code)) {
         QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
@@ -101,17 +105,27 @@ Answer message(QWidget* parent, const QString& text, int code, const QString& ti
     return box.clickedButton() == yes ? Yes : No;
 }
 
+namespace {
+
+// A scripted input in test mode; false when the user would have cancelled.
+bool takeScripted(QString& text)
+{
+    State& s = state();
+    const ScriptedInput scripted = s.inputs.isEmpty() ? ScriptedInput{} : s.inputs.dequeue();
+    text = scripted.ok ? scripted.text : QString();
+    return scripted.ok;
+}
+
+} // namespace
+
 bool input(QWidget* parent, const QString& prompt, const QString& title, QString& text)
 {
     State& s = state();
     const QString shownTitle = titleOrDefault(title);
-    s.shown.append({prompt, shownTitle, 0, true, {}});
+    s.shown.append({prompt, shownTitle, 0, true, {}, {}});
 
-    if (s.testMode) {
-        const ScriptedInput scripted = s.inputs.isEmpty() ? ScriptedInput{} : s.inputs.dequeue();
-        text = scripted.ok ? scripted.text : QString();
-        return scripted.ok;
-    }
+    if (s.testMode)
+        return takeScripted(text);
 
     QInputDialog box(parent);
     box.setInputMode(QInputDialog::TextInput);
@@ -124,6 +138,35 @@ bool input(QWidget* parent, const QString& prompt, const QString& title, QString
     // A cancelled box leaves no half-typed text behind.
     text = ok ? box.textValue() : QString();
     return ok;
+}
+
+bool saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                  const QString& filter, QString& path)
+{
+    State& s = state();
+    s.shown.append({title, titleOrDefault(title), 0, true, {}, {}});
+    if (s.testMode)
+        return takeScripted(path) && !path.isEmpty();
+    path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    return !path.isEmpty();
+}
+
+bool choosePrinter(QWidget* parent, QPrinter& printer)
+{
+    State& s = state();
+    const QString title = QStringLiteral("打印");
+    s.shown.append({title, title, 0, true, {}, {}});
+    if (s.testMode) {
+        QString file;
+        if (!takeScripted(file) || file.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void setTestMode(bool on)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVector>
 
+class QPrinter;
 class QWidget;
 
 namespace ui {
@@ -35,6 +36,7 @@ struct Shown
     int code = 0;
     bool isInput = false; // an input box: text is its prompt
     QString details;      // what the box's details area holds; empty for none
+    QString note;         // a second, smaller line under the text; empty for none
 };
 
 // The title shown when a box has none of its own.
@@ -42,17 +44,28 @@ QString defaultTitle();
 
 // Shows a modal message box. An empty title shows defaultTitle(). `details`,
 // when given, goes into the box's details area (which file, what went wrong),
-// so that the message itself stays as it is.
+// and `note` into a line under the text, so that the message itself stays as
+// it is.
 Answer message(QWidget* parent, const QString& text, int code, const QString& title = {},
-               const QString& details = {});
+               const QString& details = {}, const QString& note = {});
 
 // Shows a modal input box with an empty text field; returns true for OK and
 // puts the typed text into `text`.
 bool input(QWidget* parent, const QString& prompt, const QString& title, QString& text);
 
+// Asks where to save a file; true with the chosen path in `path`.
+bool saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                  const QString& filter, QString& path);
+
+// The platform's print dialog for `printer` (printing to a PDF file is one of
+// its choices); true when the user chose to print.
+bool choosePrinter(QWidget* parent, QPrinter& printer);
+
 // --- for tests ---
 // In test mode no box is shown: each box takes the next scripted answer, or
-// OK / Yes / the empty text when none is left. A box with only OK returns Ok
+// OK / Yes / the empty text when none is left. A file or printer choice takes
+// the next scripted input: its text is the file to write (a PDF for a
+// printer). A box with only OK returns Ok
 // whatever answer it took; a Yes/No box returns No only for a scripted No.
 // Every box, in test mode or not, is recorded in shown().
 void setTestMode(bool on);

@@ -1,0 +1,101 @@
+#include "PrintPreviewWindow.h"
+
+#include "Controls.h"
+#include "Dialogs.h"
+#include "RecordStore.h"
+#include "Text.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace {
+
+// The greeting: 28 spaces, the words, then a rule of 42 full-width equals signs.
+std::string greeting()
+{
+    std::string rule;
+    for (int i = 0; i < 42; ++i)
+        rule += "＝";
+    return text::utf8ToGbk(std::string(28, ' ') + "欢迎您使用Vandrel！\r\n" + rule +
+                           "\r\n食疗名称：");
+}
+
+QString shownText(const std::string& gbk)
+{
+    QString shown = text::toQString(gbk);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+} // namespace
+
+PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_store(store)
+{
+    setObjectName(QStringLiteral("PrintPreviewWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("打印浏览"));
+    setGeometry(50, 50, 579, 506);
+    setFixedSize(579, 506);
+
+    QPushButton* saveButton = ui::button(this, "按钮1", {320, 16, 72, 24}, "文本输出");
+    QPushButton* printButton = ui::button(this, "按钮2", {400, 16, 72, 24}, "打印");
+    ui::button(this, "按钮3", {488, 16, 64, 24}, {});
+    QGroupBox* content = ui::group(this, "分组框1", {16, 48, 544, 416}, "打印内容：");
+    m_box = ui::memoBox(content, "编辑框1", {8, 16, 528, 392});
+
+    connect(saveButton, &QPushButton::clicked, this, &PrintPreviewWindow::saveAsText);
+    connect(printButton, &QPushButton::clicked, this, &PrintPreviewWindow::print);
+}
+
+void PrintPreviewWindow::onCreated()
+{
+    m_text = compose(m_store);
+    m_box->setPlainText(shownText(m_text));
+}
+
+std::string PrintPreviewWindow::compose(RecordStore& store)
+{
+    // Fields 2, 1, 3, 4, 5, 6 in the order they are read; all as stored.
+    const int order[] = {2, 1, 3, 4, 5, 6};
+    std::string field[7];
+    for (int n : order)
+        field[n] = store.readField(n);
+    const auto gbk = [](const char* utf8) { return text::utf8ToGbk(utf8); };
+    return greeting() + field[2] + gbk("\r\n食疗分类：") + field[1] + gbk("\r\n原料：\r\n") +
+           field[3] + gbk("\r\n制作：") + field[4] + gbk("\r\n服法：") + field[5] +
+           gbk("\r\n  功效：") + field[6];
+}
+
+void PrintPreviewWindow::printOn(QPrinter& printer) const
+{
+    QTextDocument document;
+    document.setDefaultFont(m_box->font());
+    document.setPlainText(shownText(m_text));
+    document.print(&printer);
+}
+
+void PrintPreviewWindow::saveAsText()
+{
+    QString path;
+    if (!ui::Dialogs::saveFileName(this, QStringLiteral("文本输出"), QStringLiteral("打印内容.txt"),
+                                   QStringLiteral("文本文件 (*.txt)"), path))
+        return;
+    QSaveFile file(path);
+    const QByteArray utf8 = text::toQString(m_text).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != utf8.size() || !file.commit())
+        ui::Dialogs::message(this, QStringLiteral("文本输出失败！"), ui::Dialogs::Error,
+                             QStringLiteral("错误"), path + QStringLiteral("：") + file.errorString());
+}
+
+void PrintPreviewWindow::print()
+{
+    QPrinter printer;
+    if (ui::Dialogs::choosePrinter(this, printer))
+        printOn(printer);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+class QPlainTextEdit;
+class QPrinter;
+class RecordStore;
+
+// 打印浏览: the record the store stands on, composed as one printable text.
+// 文本输出 saves the text to a file the user picks (UTF-8), 打印 prints it.
+class PrintPreviewWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PrintPreviewWindow(RecordStore& store, QWidget* owner);
+
+    // The created event: composes the text of the current record.
+    void onCreated();
+
+    // The composed text, GBK, CR LF between lines: a greeting, a rule and the
+    // six fields under the recipe labels. Reads the current record of the
+    // current database without moving; a field it lacks reads as empty.
+    static std::string compose(RecordStore& store);
+
+    const std::string& text() const { return m_text; }
+    // Prints the composed text on `printer`.
+    void printOn(QPrinter& printer) const;
+
+private:
+    void saveAsText();
+    void print();
+
+    RecordStore& m_store;
+    std::string m_text;
+    QPlainTextEdit* m_box = nullptr; // 编辑框1
+};

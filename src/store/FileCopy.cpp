@@ -1,0 +1,56 @@
+#include "FileCopy.h"
+
+#include "Database.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace storefiles {
+
+bool copyDatabase(const std::string& source, const std::string& target, std::string& error)
+{
+    std::error_code exists;
+    if (std::filesystem::exists(target, exists) || exists) {
+        error = target + " already exists";
+        return false;
+    }
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    int rc = sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(target.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(from, 2000);
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        if (backup) {
+            // One step for the whole file: the copy is a single snapshot.
+            const int stepped = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = stepped == SQLITE_DONE ? finished : stepped;
+        } else {
+            rc = sqlite3_errcode(to);
+        }
+    }
+    if (rc != SQLITE_OK)
+        error = sqlite3_errstr(rc);
+    sqlite3_close(from);
+    if (to && sqlite3_close(to) != SQLITE_OK && rc == SQLITE_OK) {
+        error = "closing the copy failed";
+        rc = SQLITE_ERROR;
+    }
+    if (rc != SQLITE_OK) {
+        std::filesystem::remove(target, exists);
+        std::filesystem::remove(target + "-journal", exists);
+        return false;
+    }
+    return true;
+}
+
+bool isDatabase(const std::string& path)
+{
+    return Database::openFile("check", path) != nullptr;
+}
+
+} // namespace storefiles
