@@ -37,7 +37,8 @@ private:
     template <typename Window>
     void openWindow(QPointer<Window>& window)
     {
-        if (!window)
+        // A window closed a moment ago waits to be deleted: open a new one.
+        if (!window || window->isHidden())
             window = create(window);
         window->raise();
         window->activateWindow();

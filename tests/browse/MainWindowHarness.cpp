@@ -167,7 +167,11 @@ void MainWindowHarness::chooseMenuItem(const QString& caption)
 
 void MainWindowHarness::clickToolbarSlot(int index)
 {
-    mouseClick(controls().mainToolBar->slotWidget(index));
+    ui::ToolBar* bar = controls().mainToolBar;
+    if (QWidget* widget = bar->slotWidget(index))
+        mouseClick(widget);
+    else
+        emit bar->clicked(index); // a separator: nothing to click, the index still dispatched
 }
 
 QString MainWindowHarness::focusName() const

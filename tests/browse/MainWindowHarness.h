@@ -67,7 +67,8 @@ public:
     void typeInto(int n, const QString& text);
     void clickSave();   // 按钮4
     void clickCancel(); // 按钮5
-    // Chooses the menu item with that caption; clicks slot `index` of 工具条1.
+    // Chooses the menu item with that caption; clicks slot `index` of 工具条1
+    // (for a separator, hands its index to the toolbar's handlers).
     void chooseMenuItem(const QString& caption);
     void clickToolbarSlot(int index);
 
