@@ -10,5 +10,3 @@ for alias in data swsj slys xksj; do
   (cd "$dir" && "$build/bin/vandrel-db" import "$alias" "$root/data/$alias.csv" --replace)
 done
 cp "$root/data/slxt.ini" "$dir/"
-# The information file is read from the program directory too.
-cp "$root/data/slxt.ini" "$build/bin/"

@@ -43,8 +43,7 @@ IncompatibilityWindow::IncompatibilityWindow(Browsing& main, QWidget* owner)
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("食物相克"));
-    setGeometry(50, 50, 364, 318);
-    setFixedSize(364, 318);
+    ui::placeWindow(this, {50, 50, 364, 318});
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(254, 216, 254));
     setPalette(background);

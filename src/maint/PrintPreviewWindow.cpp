@@ -40,8 +40,7 @@ PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("打印浏览"));
-    setGeometry(50, 50, 579, 506);
-    setFixedSize(579, 506);
+    ui::placeWindow(this, {50, 50, 579, 506});
 
     QPushButton* saveButton = ui::button(this, "按钮1", {320, 16, 72, 24}, "文本输出");
     QPushButton* printButton = ui::button(this, "按钮2", {400, 16, 72, 24}, "打印");

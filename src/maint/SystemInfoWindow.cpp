@@ -47,8 +47,7 @@ SystemInfoWindow::SystemInfoWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Vandrel信息"));
-    setGeometry(50, 50, 329, 230);
-    setFixedSize(329, 230);
+    ui::placeWindow(this, {50, 50, 329, 230});
 
     int top = 8;
     for (const Row& row : rows) {

@@ -26,8 +26,7 @@ TermsWindow::TermsWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("许可协议"));
-    setGeometry(50, 50, 446, 362);
-    setFixedSize(446, 362);
+    ui::placeWindow(this, {50, 50, 446, 362});
 
     QPlainTextEdit* text = ui::memoBox(this, "编辑框1", {8, 8, 424, 288});
     text->setPlainText(QString::fromUtf8(terms));

@@ -22,6 +22,15 @@ QPushButton* button(QWidget* parent, const QString& name, const QRect& geometry,
     return result;
 }
 
+void placeWindow(QWidget* window, const QRect& outer)
+{
+    // Two 3-pixel borders across; across the height also the 19-pixel caption.
+    constexpr int frameWidth = 6;
+    constexpr int frameHeight = 25;
+    window->move(outer.topLeft());
+    window->setFixedSize(outer.width() - frameWidth, outer.height() - frameHeight);
+}
+
 QString groupBoxLook()
 {
     // The usual look draws the title above the frame, so the frame line would

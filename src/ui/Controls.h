@@ -31,6 +31,11 @@ QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,
 // moves on to the next control.
 QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geometry);
 
+// Places a secondary window by its layout's outer rectangle, which counts a
+// classic frame: 3-pixel borders and a 19-pixel caption. The client area is
+// what remains, fixed in size; the desktop adds its own frame around it.
+void placeWindow(QWidget* window, const QRect& outer);
+
 // The group boxes' look: the frame line runs through the title, so that
 // controls placed 13 to 16 px below the top edge sit clear of it.
 QString groupBoxLook();

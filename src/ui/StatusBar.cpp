@@ -1,29 +1,41 @@
 #include "StatusBar.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 
 namespace ui {
 
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent)
 {
-    m_layout->setContentsMargins(2, 2, 2, 2);
-    m_layout->setSpacing(2);
-    // Parts keep their widths; whatever room is left stays empty on the right.
-    m_layout->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 int StatusBar::addPart(int width, const QString& text)
 {
+    // Parts stand side by side at their own widths, from the left edge; parts
+    // beyond the bar's width are cut off by it, never squeezed.
+    const int left = m_parts.isEmpty() ? 0 : m_parts.last()->geometry().right() + 1;
     auto* part = new QLabel(text, this);
     part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // Status texts come from data and must never be read as markup.
     part->setTextFormat(Qt::PlainText);
-    part->setFixedWidth(width);
-    m_layout->insertWidget(m_parts.size(), part);
+    // The text starts right inside the frame: a part is sized for its text.
+    part->setIndent(0);
+    part->setGeometry(left, 0, width, height());
     m_parts.append(part);
     return m_parts.size() - 1;
+}
+
+void StatusBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (QLabel* part : m_parts)
+        part->resize(part->width(), height());
+}
+
+QSize StatusBar::sizeHint() const
+{
+    return {m_parts.isEmpty() ? 0 : m_parts.last()->geometry().right() + 1,
+            fontMetrics().height() + 6};
 }
 
 int StatusBar::partCount() const

@@ -3,7 +3,6 @@
 #include <QVector>
 #include <QWidget>
 
-class QHBoxLayout;
 class QLabel;
 
 namespace ui {
@@ -21,8 +20,12 @@ public:
     QString partText(int index) const;
     void setPartText(int index, const QString& text);
 
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    QHBoxLayout* m_layout = nullptr;
     QVector<QLabel*> m_parts;
 };
 

@@ -124,7 +124,7 @@ void TestIncompatibilityWindow::opens()
     QWidget* window = incompatibilityWindow();
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("食物相克"));
-    QCOMPARE(window->size(), QSize(364, 318));
+    QCOMPARE(window->size(), QSize(358, 293)); // 364 × 318 with its frame
     QCOMPARE(window->palette().color(QPalette::Window), QColor(254, 216, 254));
     QCOMPARE(control<QLineEdit>("编辑框2")->palette().color(QPalette::Text), QColor(Qt::blue));
     QCOMPARE(control<QPushButton>("按钮2")->geometry(), QRect(32, 240, 72, 24));

@@ -104,7 +104,7 @@ void TestInfoWindows::systemInformation()
     window.onCreated();
     QDir::setCurrent(old);
     QCOMPARE(window.windowTitle(), QStringLiteral("Vandrel信息"));
-    QCOMPARE(window.size(), QSize(329, 230));
+    QCOMPARE(window.size(), QSize(323, 205)); // 329 × 230 with its frame
     QStringList values;
     for (int n : {7, 9, 10, 11, 12, 8, 14, 16, 18})
         values << window.findChild<QLabel*>(QStringLiteral("标签%1").arg(n))->text();
@@ -216,7 +216,7 @@ void TestInfoWindows::aboutAndTerms()
     QWidget* about = openWindow("AboutWindow");
     QVERIFY(about);
     QCOMPARE(about->windowTitle(), QStringLiteral("关于Vandrel"));
-    QCOMPARE(about->size(), QSize(382, 250));
+    QCOMPARE(about->size(), QSize(376, 225)); // 382 × 250 with its frame
     QCOMPARE(about->findChild<QLabel*>("标签2")->text(), QString(10, ' ') + "V 2.381");
     QCOMPARE(about->findChild<QLabel*>("标签1")->font().pixelSize(), 32);
 
