@@ -93,9 +93,9 @@ void IncompatibilityWindow::onCreated()
     RecordStore& store = m_main.store;
     store.open(table);
     if (!store.select(table)) {
-        ui::Dialogs::message(this,
-                             QStringLiteral("数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！"),
-                             ui::Dialogs::Plain);
+        ui::Dialogs::message(
+            this, QStringLiteral("数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！"),
+            ui::Dialogs::Plain);
         return;
     }
     store.first();

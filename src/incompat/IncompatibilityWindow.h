@@ -52,12 +52,12 @@ private:
     void quit();
 
     Browsing& m_main;
-    QLineEdit* m_query = nullptr;      // 编辑框1
-    QPushButton* m_search = nullptr;   // 按钮1 查询
-    QPushButton* m_continue = nullptr; // 按钮4 继续查询
-    QLineEdit* m_food = nullptr;       // 编辑框2
-    QLineEdit* m_other = nullptr;      // 编辑框3
+    QLineEdit* m_query = nullptr;        // 编辑框1
+    QPushButton* m_search = nullptr;     // 按钮1 查询
+    QPushButton* m_continue = nullptr;   // 按钮4 继续查询
+    QLineEdit* m_food = nullptr;         // 编辑框2
+    QLineEdit* m_other = nullptr;        // 编辑框3
     QPlainTextEdit* m_remarks = nullptr; // 编辑框4
-    ui::StatusBar* m_status = nullptr; // 状态条1
+    ui::StatusBar* m_status = nullptr;   // 状态条1
     bool m_closed = false;
 };

@@ -37,7 +37,8 @@ AboutWindow::AboutWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     QLabel* author = ui::label(this, "标签3", {0, 136, 376, 16}, "作者：Vandrel 开发组");
     QLabel* mail = ui::label(this, "标签4", {-8, 152, 384, 16},
                              "电子邮件：feedback@vandrel.example（示例地址）");
-    QLabel* copyright = ui::label(this, "标签5", {0, 168, 376, 16}, "版权所有 © 2026 Vandrel 开发组");
+    QLabel* copyright =
+        ui::label(this, "标签5", {0, 168, 376, 16}, "版权所有 © 2026 Vandrel 开发组");
     copyright->setFont(songTi(19, false));
     for (QLabel* centred : {name, author, mail, copyright})
         centred->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -187,9 +187,9 @@ void clearPersonalCatalogue(Browsing& b)
 {
     const std::string shown = b.state.openCatalogue;
     b.store.closeAll();
-    const bool yes = ui::Dialogs::message(b.window, QStringLiteral("准备清空我的家庭食疗数据！"),
-                                          ui::Dialogs::YesNo, QStringLiteral("注意！")) !=
-                     ui::Dialogs::No;
+    const bool yes =
+        ui::Dialogs::message(b.window, QStringLiteral("准备清空我的家庭食疗数据！"),
+                             ui::Dialogs::YesNo, QStringLiteral("注意！")) != ui::Dialogs::No;
     if (!yes) {
         if (!shown.empty())
             b.store.open(shown);
@@ -203,10 +203,9 @@ void clearPersonalCatalogue(Browsing& b)
         ok = b.store.zap() && scope.commit();
     }
     if (!ok) {
-        ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库未能清空！"),
-                             ui::Dialogs::Error, errorTitle,
-                             QStringLiteral("wdsj.edb：") +
-                                 QString::fromStdString(b.store.lastError()));
+        ui::Dialogs::message(
+            b.window, QStringLiteral("我的家庭食疗数据库未能清空！"), ui::Dialogs::Error,
+            errorTitle, QStringLiteral("wdsj.edb：") + QString::fromStdString(b.store.lastError()));
     } else {
         ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库记录已清空！"),
                              ui::Dialogs::Plain);

@@ -16,8 +16,8 @@
 void runHelp()
 {
     const QDir program(QCoreApplication::applicationDirPath());
-    for (const QString& place : {QStringLiteral("help/index.html"),
-                                 QStringLiteral("../share/vandrel/help/index.html")}) {
+    for (const QString& place :
+         {QStringLiteral("help/index.html"), QStringLiteral("../share/vandrel/help/index.html")}) {
         const QFileInfo guide(program.filePath(place));
         if (guide.isFile()) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(guide.canonicalFilePath()));

@@ -89,7 +89,8 @@ void PrintPreviewWindow::saveAsText()
     const QByteArray utf8 = text::toQString(m_text).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != utf8.size() || !file.commit())
         ui::Dialogs::message(this, QStringLiteral("文本输出失败！"), ui::Dialogs::Error,
-                             QStringLiteral("错误"), path + QStringLiteral("：") + file.errorString());
+                             QStringLiteral("错误"),
+                             path + QStringLiteral("：") + file.errorString());
 }
 
 void PrintPreviewWindow::print()

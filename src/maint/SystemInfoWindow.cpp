@@ -53,9 +53,9 @@ SystemInfoWindow::SystemInfoWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     for (const Row& row : rows) {
         ui::label(this, QStringLiteral("标签%1").arg(row.captionNumber),
                   {row.captionLeft, top, row.captionWidth, 16}, QString::fromUtf8(row.caption));
-        m_values[row.valueNumber] = ui::label(this, QStringLiteral("标签%1").arg(row.valueNumber),
-                                              {200, top, row.valueWidth, 16},
-                                              QStringLiteral("标签"));
+        m_values[row.valueNumber] =
+            ui::label(this, QStringLiteral("标签%1").arg(row.valueNumber),
+                      {200, top, row.valueWidth, 16}, QStringLiteral("标签"));
         top += 16;
     }
     QPushButton* ok = ui::button(this, "按钮1", {128, 176, 56, 24}, "确定");
@@ -69,7 +69,8 @@ void SystemInfoWindow::onCreated()
     if (!QFileInfo(iniName).isFile() || !ini.read(iniName)) {
         ui::Dialogs::message(
             this,
-            QStringLiteral("读取系统文件错误，请检查是否有xt.xt文件存在或被修改。有什么问题请于作者联系！"),
+            QStringLiteral(
+                "读取系统文件错误，请检查是否有xt.xt文件存在或被修改。有什么问题请于作者联系！"),
             ui::Dialogs::Plain);
         return;
     }

@@ -1,11 +1,11 @@
 #include "MainController.h"
 
+#include "AboutWindow.h"
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
-#include "EditCommands.h"
-#include "AboutWindow.h"
 #include "DataFiles.h"
+#include "EditCommands.h"
 #include "EntryDisplay.h"
 #include "IncompatibilityWindow.h"
 #include "MainWindow.h"

@@ -34,8 +34,7 @@ private:
 
     // Opens a secondary window, modeless and owned by the main window; one
     // that is open already is brought forward instead.
-    template <typename Window>
-    void openWindow(QPointer<Window>& window)
+    template <typename Window> void openWindow(QPointer<Window>& window)
     {
         // A window closed a moment ago waits to be deleted: open a new one.
         if (!window || window->isHidden())

@@ -32,8 +32,7 @@ QWidget* incompatibilityWindow()
     return nullptr;
 }
 
-template <typename Widget>
-Widget* control(const QString& name)
+template <typename Widget> Widget* control(const QString& name)
 {
     QWidget* window = incompatibilityWindow();
     return window ? window->findChild<Widget*>(name) : nullptr;
@@ -69,7 +68,7 @@ void click(const QString& name)
 // "下一条" (a click on the button with that caption).
 void run(const QString& script)
 {
-    const QMap<QString, QString> buttons{{"查询", "按钮1"},   {"继续查询", "按钮4"},
+    const QMap<QString, QString> buttons{{"查询", "按钮1"},     {"继续查询", "按钮4"},
                                          {"回到首条", "按钮2"}, {"上一条", "按钮5"},
                                          {"下一条", "按钮6"},   {"退出", "按钮3"}};
     for (const QString& raw : script.split(';', Qt::SkipEmptyParts)) {
@@ -85,8 +84,8 @@ bool startWith(MainWindowHarness& h, bool withTable = true)
 {
     const Entries recipes = {{"甲类", "甲一", "原料"}, {"乙类", "乙一"}};
     return h.isValid() && h.makeCatalogue("data", recipes) && h.makeCatalogue("swsj", recipes) &&
-           h.makeCatalogue("slys", recipes) && h.makeCatalogue("wdsj", recipes) && (!withTable || h.makeCatalogue("xksj", pairs)) &&
-           h.start();
+           h.makeCatalogue("slys", recipes) && h.makeCatalogue("wdsj", recipes) &&
+           (!withTable || h.makeCatalogue("xksj", pairs)) && h.start();
 }
 
 QString notFound()
@@ -135,7 +134,8 @@ void TestIncompatibilityWindow::opens()
     QStringList parts;
     for (int i = 0; i < status->partCount(); ++i)
         parts << status->partText(i);
-    QCOMPARE(parts, (QStringList{"当前食物相克为第：", "1", "条", "", "食物相克总共为：", "7", "条"}));
+    QCOMPARE(parts,
+             (QStringList{"当前食物相克为第：", "1", "条", "", "食物相克总共为：", "7", "条"}));
     QCOMPARE(messages(), QStringList());
 
     // Chosen again, the same window comes forward.
@@ -155,31 +155,32 @@ void TestIncompatibilityWindow::pagingAndSearching_data()
     QTest::newRow("下一条 to the last, then past it")
         << "下一条;下一条;下一条;下一条;下一条;下一条;下一条"
         << "菠菜|鸡蛋|说法七@7 +-" << QStringList{};
-    QTest::newRow("上一条 on record 1") << "上一条" << "鸡蛋|豆浆|说法一@1 +-" << QStringList{};
-    QTest::newRow("回到首条") << "下一条;下一条;回到首条" << "鸡蛋|豆浆|说法一@1 +-"
-                              << QStringList{};
-    QTest::newRow("found as the first food") << "query 牛奶;查询" << "牛奶|鸡蛋|说法三@3 -+"
-                                           << QStringList{};
-    QTest::newRow("found only as the second food")
-        << "query  柿子 ;查询" << "螃蟹|柿子|说法二@2 -+" << QStringList{};
+    QTest::newRow("上一条 on record 1") << "上一条"
+                                        << "鸡蛋|豆浆|说法一@1 +-" << QStringList{};
+    QTest::newRow("回到首条") << "下一条;下一条;回到首条"
+                              << "鸡蛋|豆浆|说法一@1 +-" << QStringList{};
+    QTest::newRow("found as the first food") << "query 牛奶;查询"
+                                             << "牛奶|鸡蛋|说法三@3 -+" << QStringList{};
+    QTest::newRow("found only as the second food") << "query  柿子 ;查询"
+                                                   << "螃蟹|柿子|说法二@2 -+" << QStringList{};
     QTest::newRow("first food before second") << "下一条;下一条;query 鸡蛋;查询"
                                               << "鸡蛋|豆浆|说法一@1 -+" << QStringList{};
-    QTest::newRow("继续查询 to a later first food")
-        << "query 鸡蛋;查询;继续查询" << "鸡蛋|糖精|说法四@4 ++" << QStringList{};
+    QTest::newRow("继续查询 to a later first food") << "query 鸡蛋;查询;继续查询"
+                                                    << "鸡蛋|糖精|说法四@4 ++" << QStringList{};
     QTest::newRow("继续查询 on to second foods after the last first food")
-        << "query 鸡蛋;查询;继续查询;继续查询" << "菠菜|鸡蛋|说法七@7 ++" << QStringList{};
-    QTest::newRow("继续查询 to the end")
-        << "query 鸡蛋;查询;继续查询;继续查询;继续查询" << "菠菜|鸡蛋|说法七@7 +-"
-        << QStringList{notFound()};
-    QTest::newRow("not found") << "下一条;query 西瓜;查询" << "螃蟹|柿子|说法二@2 -+"
-                               << QStringList{notFound()};
-    QTest::newRow("查询 with spaces only") << "query   ;查询" << "鸡蛋|豆浆|说法一@1 ++"
-                                           << QStringList{emptyQuery()};
+        << "query 鸡蛋;查询;继续查询;继续查询"
+        << "菠菜|鸡蛋|说法七@7 ++" << QStringList{};
+    QTest::newRow("继续查询 to the end") << "query 鸡蛋;查询;继续查询;继续查询;继续查询"
+                                         << "菠菜|鸡蛋|说法七@7 +-" << QStringList{notFound()};
+    QTest::newRow("not found") << "下一条;query 西瓜;查询"
+                               << "螃蟹|柿子|说法二@2 -+" << QStringList{notFound()};
+    QTest::newRow("查询 with spaces only") << "query   ;查询"
+                                           << "鸡蛋|豆浆|说法一@1 ++" << QStringList{emptyQuery()};
     QTest::newRow("继续查询 with spaces only")
-        << "query 牛奶;查询;query  ;继续查询" << "牛奶|鸡蛋|说法三@3 -+"
-        << QStringList{emptyQuery()};
-    QTest::newRow("继续查询 with a changed query")
-        << "query 鸡蛋;查询;query 蜂蜜;继续查询" << "蜂蜜|葱|说法六@6 ++" << QStringList{};
+        << "query 牛奶;查询;query  ;继续查询"
+        << "牛奶|鸡蛋|说法三@3 -+" << QStringList{emptyQuery()};
+    QTest::newRow("继续查询 with a changed query") << "query 鸡蛋;查询;query 蜂蜜;继续查询"
+                                                   << "蜂蜜|葱|说法六@6 ++" << QStringList{};
 }
 
 void TestIncompatibilityWindow::pagingAndSearching()
@@ -279,8 +280,9 @@ void TestIncompatibilityWindow::tableMissing()
     QVERIFY(startWith(h, false));
     h.chooseMenuItem("食物相克查询");
     QVERIFY(incompatibilityWindow());
-    QCOMPARE(messages(), QStringList{message(0, defaultTitle(),
-                                             "数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！")});
+    QCOMPARE(messages(),
+             QStringList{message(0, defaultTitle(),
+                                 "数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！")});
     QCOMPARE(shown(), QStringLiteral("||@ ++"));
     QCOMPARE(control<ui::StatusBar>("状态条1")->partText(5), QString());
     run("下一条;query 甲;查询;继续查询");

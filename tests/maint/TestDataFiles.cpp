@@ -121,7 +121,8 @@ void TestDataFiles::failedBackupCopyIsReported()
              qPrintable(shown.first()));
     QCOMPARE(fixture::fileBytes(backupFolder + "/junk.edb"), QByteArray("the earlier copy"));
     // The other files were copied all the same, and nothing half-made is left.
-    QCOMPARE(filesIn(backupFolder), (QStringList{"data.edb", "junk.edb", programName(), "wdsj.edb"}));
+    QCOMPARE(filesIn(backupFolder),
+             (QStringList{"data.edb", "junk.edb", programName(), "wdsj.edb"}));
 }
 
 void TestDataFiles::restore()
@@ -138,8 +139,8 @@ void TestDataFiles::restore()
 
     h.clickToolbarSlot(5);
     const QVector<ui::Dialogs::Shown> shown = ui::Dialogs::shown();
-    QCOMPARE(messages(), (QStringList{plain("数据恢复完毕！"),
-                                      message(64, "系统提示！", "请重新启动软件！")}));
+    QCOMPARE(messages(),
+             (QStringList{plain("数据恢复完毕！"), message(64, "系统提示！", "请重新启动软件！")}));
     QVERIFY(!h.window().isVisible());
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), sixFields({{"旧的", "备份"}}));
     QCOMPARE(MainWindowHarness::storedEntries("slys"), recipes);
@@ -171,8 +172,8 @@ void TestDataFiles::restoreFromEmptyFolder()
     QVERIFY(QDir().mkdir(backupFolder));
     const QByteArray before = fixture::fileBytes("wdsj.edb");
     h.clickToolbarSlot(5);
-    QCOMPARE(messages(), (QStringList{plain("数据恢复完毕！"),
-                                      message(64, "系统提示！", "请重新启动软件！")}));
+    QCOMPARE(messages(),
+             (QStringList{plain("数据恢复完毕！"), message(64, "系统提示！", "请重新启动软件！")}));
     QVERIFY(!h.window().isVisible());
     QCOMPARE(fixture::fileBytes("wdsj.edb"), before);
 }
@@ -190,7 +191,8 @@ void TestDataFiles::damagedBackupRefused()
     const QByteArray mine = fixture::fileBytes("wdsj.edb");
 
     h.clickToolbarSlot(5);
-    QCOMPARE(messages(), QStringList{message(16, "错误", "备份文件已损坏，未作任何恢复：data.edb")});
+    QCOMPARE(messages(),
+             QStringList{message(16, "错误", "备份文件已损坏，未作任何恢复：data.edb")});
     QCOMPARE(fixture::fileBytes("data.edb"), data);
     QCOMPARE(fixture::fileBytes("wdsj.edb"), mine);
     QVERIFY(h.window().isVisible());

@@ -37,20 +37,28 @@ QWidget* openWindow(const QString& objectName)
 // The information file as the supplier writes it: GBK, CR LF.
 QByteArray iniFile()
 {
-    return QByteArray::fromStdString(text::utf8ToGbk(
-        "[zxbb]\r\nrjbb=2.381\r\n[sjkdx]\r\nslsj=70\r\nswsj=47\r\nyssj=43\r\n"
-        "[cjsj]\r\nslsj=2026年3月1日\r\nswsj=2026年3月2日\r\nyssj=2026年3月3日\r\n"
-        "xksj=2026年3月4日\r\n"));
+    return QByteArray::fromStdString(
+        text::utf8ToGbk("[zxbb]\r\nrjbb=2.381\r\n[sjkdx]\r\nslsj=70\r\nswsj=47\r\nyssj=43\r\n"
+                        "[cjsj]\r\nslsj=2026年3月1日\r\nswsj=2026年3月2日\r\nyssj=2026年3月3日\r\n"
+                        "xksj=2026年3月4日\r\n"));
 }
 
 // The composed text, built here piece by piece from the table of pieces.
 QByteArray expectedText(const QStringList& fields) // category, name, then 3 .. 6
 {
-    const QString pieces[] = {
-        QString(28, QLatin1Char(' ')) + "欢迎您使用Vandrel！\r\n" + QString(42, QChar(0xFF1D)) +
-            "\r\n食疗名称：",
-        fields[1], "\r\n食疗分类：", fields[0], "\r\n原料：\r\n", fields[2], "\r\n制作：",
-        fields[3], "\r\n服法：", fields[4], "\r\n  功效：", fields[5]};
+    const QString pieces[] = {QString(28, QLatin1Char(' ')) + "欢迎您使用Vandrel！\r\n" +
+                                  QString(42, QChar(0xFF1D)) + "\r\n食疗名称：",
+                              fields[1],
+                              "\r\n食疗分类：",
+                              fields[0],
+                              "\r\n原料：\r\n",
+                              fields[2],
+                              "\r\n制作：",
+                              fields[3],
+                              "\r\n服法：",
+                              fields[4],
+                              "\r\n  功效：",
+                              fields[5]};
     QString all;
     for (const QString& piece : pieces)
         all += piece;
@@ -122,8 +130,9 @@ void TestInfoWindows::systemInformationWithoutIniFile()
     QWidget* window = openWindow("SystemInfoWindow");
     QVERIFY(window);
     QCOMPARE(messages(),
-             QStringList{message(0, defaultTitle(),
-                                 "读取系统文件错误，请检查是否有xt.xt文件存在或被修改。有什么问题请于作者联系！")});
+             QStringList{message(
+                 0, defaultTitle(),
+                 "读取系统文件错误，请检查是否有xt.xt文件存在或被修改。有什么问题请于作者联系！")});
     for (int n : {7, 8, 9, 10, 11, 12, 14, 16, 18})
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签%1").arg(n))->text(),
                  QStringLiteral("标签"));
@@ -144,9 +153,9 @@ void TestInfoWindows::printPreview_data()
     QTest::newRow("line breaks and leading spaces kept")
         << 4 << Entries{{"类", "  名", "一\r\n二", " 制\n作", "", "效\r\n"}} << false
         << QStringList{"类", "  名", "一\r\n二", " 制\n作", "", "效\r\n"};
-    QTest::newRow("foods catalogue") << 2 << Entries{{"蔬菜", "菠菜", "铁", "分析", "须知", "小方"}}
-                                     << false
-                                     << QStringList{"蔬菜", "菠菜", "铁", "分析", "须知", "小方"};
+    QTest::newRow("foods catalogue")
+        << 2 << Entries{{"蔬菜", "菠菜", "铁", "分析", "须知", "小方"}} << false
+        << QStringList{"蔬菜", "菠菜", "铁", "分析", "须知", "小方"};
     QTest::newRow("incompatibility table current")
         << 4 << Entries{{"b", "a", "c", "d", "e", "f"}} << true
         << QStringList{"鸡蛋", "豆浆", "说法", "", "", ""};
@@ -162,8 +171,8 @@ void TestInfoWindows::printPreview()
 
     MainWindowHarness h;
     QVERIFY(h.isValid() && h.makeCatalogue("data", {}) && h.makeCatalogue("swsj", entries) &&
-            h.makeCatalogue("wdsj", entries) && h.makeCatalogue("xksj", {{"鸡蛋", "豆浆", "说法"}}) &&
-            h.start());
+            h.makeCatalogue("wdsj", entries) &&
+            h.makeCatalogue("xksj", {{"鸡蛋", "豆浆", "说法"}}) && h.start());
     h.clickNavigation(navigation);
     if (!entries.isEmpty())
         QVERIFY(h.clickItem(1));

@@ -85,11 +85,17 @@ void TestCommands::commandReachesItsAction_data()
     const QString mail = "url mailto:feedback@vandrel.example";
     const QString help = "url help/index.html";
     const QString none = "nothing";
-    const QList<std::pair<int, QString>> toolbarSlots = {
-        {0, none},         {1, "window SystemInfoWindow"}, {2, "rebuilt"},
-        {3, none},         {4, "message 数据备份完毕！"},    {5, "message 数据恢复完毕！"},
-        {6, "message 准备清空我的家庭食疗数据！"},          {7, none},
-        {8, mail},         {10, help},                     {11, none}};
+    const QList<std::pair<int, QString>> toolbarSlots = {{0, none},
+                                                         {1, "window SystemInfoWindow"},
+                                                         {2, "rebuilt"},
+                                                         {3, none},
+                                                         {4, "message 数据备份完毕！"},
+                                                         {5, "message 数据恢复完毕！"},
+                                                         {6, "message 准备清空我的家庭食疗数据！"},
+                                                         {7, none},
+                                                         {8, mail},
+                                                         {10, help},
+                                                         {11, none}};
     for (const auto& [slot, effect] : toolbarSlots)
         QTest::addRow("slot %d", slot) << QString() << slot << effect;
 
