@@ -38,12 +38,7 @@ QLineEdit* blueBox(QWidget* parent, const QString& name, const QRect& geometry)
 IncompatibilityWindow::IncompatibilityWindow(Browsing& main, QWidget* owner)
     : QWidget(owner, Qt::Window), m_main(main)
 {
-    setObjectName(QStringLiteral("IncompatibilityWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    // Closing the main window ends the program even while this one is open.
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("食物相克"));
-    ui::placeWindow(this, {50, 50, 364, 318});
+    ui::setUpSecondaryWindow(this, "IncompatibilityWindow", "食物相克", {50, 50, 364, 318});
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(254, 216, 254));
     setPalette(background);

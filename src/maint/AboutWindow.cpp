@@ -21,11 +21,7 @@ QFont songTi(int pixels, bool bold)
 
 AboutWindow::AboutWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
-    setObjectName(QStringLiteral("AboutWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("关于Vandrel"));
-    ui::placeWindow(this, {50, 50, 382, 250});
+    ui::setUpSecondaryWindow(this, "AboutWindow", "关于Vandrel", {50, 50, 382, 250});
 
     // The version keeps its place under the name by its leading spaces; the
     // other lines stand centred across the window.

@@ -36,11 +36,7 @@ QString shownText(const std::string& gbk)
 PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
     : QWidget(owner, Qt::Window), m_store(store)
 {
-    setObjectName(QStringLiteral("PrintPreviewWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("打印浏览"));
-    ui::placeWindow(this, {50, 50, 579, 506});
+    ui::setUpSecondaryWindow(this, "PrintPreviewWindow", "打印浏览", {50, 50, 579, 506});
 
     QPushButton* saveButton = ui::button(this, "按钮1", {320, 16, 72, 24}, "文本输出");
     QPushButton* printButton = ui::button(this, "按钮2", {400, 16, 72, 24}, "打印");

@@ -43,11 +43,7 @@ const Row rows[] = {
 
 SystemInfoWindow::SystemInfoWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
-    setObjectName(QStringLiteral("SystemInfoWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Vandrel信息"));
-    ui::placeWindow(this, {50, 50, 329, 230});
+    ui::setUpSecondaryWindow(this, "SystemInfoWindow", "Vandrel信息", {50, 50, 329, 230});
 
     int top = 8;
     for (const Row& row : rows) {

@@ -22,11 +22,7 @@ const char* const terms =
 
 TermsWindow::TermsWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
-    setObjectName(QStringLiteral("TermsWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("许可协议"));
-    ui::placeWindow(this, {50, 50, 446, 362});
+    ui::setUpSecondaryWindow(this, "TermsWindow", "许可协议", {50, 50, 446, 362});
 
     QPlainTextEdit* text = ui::memoBox(this, "编辑框1", {8, 8, 424, 288});
     text->setPlainText(QString::fromUtf8(terms));

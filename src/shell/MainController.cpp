@@ -85,8 +85,8 @@ void MainController::connectCommands()
         {"疑难疾病咨询", mail},
         {"食疗小方疑问咨询", mail},
         {"软件在线升级", upgrade},
-        {"食物相克查询", [this] { openWindow(m_incompatibility); }},
-        {"打印输出", [this] { openWindow(m_printPreview); }},
+        {"食物相克查询", [this] { openWindow(m_incompatibility, m_browsing); }},
+        {"打印输出", [this] { openWindow(m_printPreview, m_browsing.store); }},
         {"Vandrel帮助", help},
         {"许可协议", [this] { openWindow(m_terms); }},
         {"给我来信", mail},
@@ -111,44 +111,6 @@ void MainController::refresh()
 {
     selectOwnCatalogue(m_browsing);
     buildCategoryTree(m_browsing.store, *m_window.controls().tree);
-}
-
-IncompatibilityWindow* MainController::create(QPointer<IncompatibilityWindow>&)
-{
-    auto* window = new IncompatibilityWindow(m_browsing, &m_window);
-    window->show();
-    window->onCreated();
-    return window;
-}
-
-SystemInfoWindow* MainController::create(QPointer<SystemInfoWindow>&)
-{
-    auto* window = new SystemInfoWindow(&m_window);
-    window->show();
-    window->onCreated();
-    return window;
-}
-
-PrintPreviewWindow* MainController::create(QPointer<PrintPreviewWindow>&)
-{
-    auto* window = new PrintPreviewWindow(m_browsing.store, &m_window);
-    window->show();
-    window->onCreated();
-    return window;
-}
-
-AboutWindow* MainController::create(QPointer<AboutWindow>&)
-{
-    auto* window = new AboutWindow(&m_window);
-    window->show();
-    return window;
-}
-
-TermsWindow* MainController::create(QPointer<TermsWindow>&)
-{
-    auto* window = new TermsWindow(&m_window);
-    window->show();
-    return window;
 }
 
 void MainController::onMainWindowCreated()

@@ -32,21 +32,21 @@ private:
     void connectCommands();
     void refresh();
 
-    // Opens a secondary window, modeless and owned by the main window; one
-    // that is open already is brought forward instead.
-    template <typename Window> void openWindow(QPointer<Window>& window)
+    // Opens a secondary window, modeless and owned by the main window, and runs
+    // its created event; one that is open already is brought forward instead.
+    template <typename Window, typename... Arguments>
+    void openWindow(QPointer<Window>& window, Arguments&... arguments)
     {
         // A window closed a moment ago waits to be deleted: open a new one.
-        if (!window || window->isHidden())
-            window = create(window);
+        if (!window || window->isHidden()) {
+            window = new Window(arguments..., &m_window);
+            window->show();
+            if constexpr (requires { window->onCreated(); })
+                window->onCreated();
+        }
         window->raise();
         window->activateWindow();
     }
-    IncompatibilityWindow* create(QPointer<IncompatibilityWindow>&);
-    SystemInfoWindow* create(QPointer<SystemInfoWindow>&);
-    PrintPreviewWindow* create(QPointer<PrintPreviewWindow>&);
-    AboutWindow* create(QPointer<AboutWindow>&);
-    TermsWindow* create(QPointer<TermsWindow>&);
 
     MainWindow& m_window;
     Browsing m_browsing;

@@ -31,6 +31,16 @@ void placeWindow(QWidget* window, const QRect& outer)
     window->setFixedSize(outer.width() - frameWidth, outer.height() - frameHeight);
 }
 
+void setUpSecondaryWindow(QWidget* window, const QString& name, const QString& caption,
+                          const QRect& outer)
+{
+    window->setObjectName(name);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->setWindowTitle(caption);
+    placeWindow(window, outer);
+}
+
 QString groupBoxLook()
 {
     // The usual look draws the title above the frame, so the frame line would

@@ -31,6 +31,12 @@ QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,
 // moves on to the next control.
 QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geometry);
 
+// Makes `window` one of the program's secondary windows: named, captioned,
+// placed by its layout's outer rectangle (see placeWindow), deleted when it is
+// closed, and no reason for the program to go on once the main window closes.
+void setUpSecondaryWindow(QWidget* window, const QString& name, const QString& caption,
+                          const QRect& outer);
+
 // Places a secondary window by its layout's outer rectangle, which counts a
 // classic frame: 3-pixel borders and a 19-pixel caption. The client area is
 // what remains, fixed in size; the desktop adds its own frame around it.
