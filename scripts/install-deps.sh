@@ -6,6 +6,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libsqlite3-dev
+  unicode-data bzip2
   libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick

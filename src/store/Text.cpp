@@ -1,10 +1,11 @@
 #include "Text.h"
 
+#include "TextMatch.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 namespace text {
@@ -120,65 +121,11 @@ std::string_view trimmed(std::string_view s)
     return begin < end ? s.substr(begin, end - begin) : std::string_view();
 }
 
-namespace {
-
-// GBK code of each full-width form (and the ideographic space) -> its ASCII twin.
-const std::unordered_map<unsigned, char>& fullWidthForms()
-{
-    static const auto forms = [] {
-        std::unordered_map<unsigned, char> map;
-        auto add = [&map](char32_t wide, char narrow) {
-            const Bytes bytes = fromQString(QString::fromUcs4(&wide, 1));
-            if (bytes.size() == 2)
-                map[(static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1])] =
-                    narrow;
-        };
-        for (char c = 0x21; c <= 0x7E; ++c)
-            add(U'\uFF01' + static_cast<char32_t>(c - 0x21), c);
-        add(U'\u3000', ' ');
-        return map;
-    }();
-    return forms;
-}
-
-// One character as a number, so that a search can never match half of a
-// double-byte character.
-void toCharacters(std::string_view s, bool ignoreCase, bool ignoreWidth, std::vector<unsigned>& out)
-{
-    out.clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t size = s.size();
-    for (std::size_t i = 0; i < size;) {
-        unsigned c = p[i];
-        std::size_t length = 1;
-        if (c >= 0x81 && i + 1 < size) {
-            const bool fourBytes = p[i + 1] >= 0x30 && p[i + 1] <= 0x39 && i + 3 < size;
-            length = fourBytes ? 4 : 2;
-            c = 0;
-            for (std::size_t k = 0; k < length; ++k)
-                c = (c << 8) | p[i + k];
-            if (ignoreWidth && length == 2) {
-                const auto& forms = fullWidthForms();
-                if (auto it = forms.find(c); it != forms.end())
-                    c = static_cast<unsigned char>(it->second);
-            }
-        }
-        if (ignoreCase && c >= 'A' && c <= 'Z')
-            c += 'a' - 'A';
-        out.push_back(c);
-        i += length;
-    }
-}
-
-} // namespace
-
 bool matchText(std::string_view query, std::string_view text, bool ignoreCase, bool ignoreWidth)
 {
-    thread_local std::vector<unsigned> wanted;
-    thread_local std::vector<unsigned> within;
-    toCharacters(query, ignoreCase, ignoreWidth, wanted);
-    toCharacters(text, ignoreCase, ignoreWidth, within);
-    return std::search(within.begin(), within.end(), wanted.begin(), wanted.end()) != within.end();
+    thread_local std::vector<SearchUnit> units;
+    foldForSearch(text, ignoreCase, ignoreWidth, units);
+    return SearchQuery(query, ignoreCase, ignoreWidth).matches(units.data(), units.size());
 }
 
 } // namespace text

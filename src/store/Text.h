@@ -29,9 +29,10 @@ bool isValidGbk(std::string_view bytes);
 // (full-width) spaces, as an input method types them.
 std::string_view trimmed(std::string_view s);
 
-// The search comparison: true when `query` occurs in `text`, whole or in part.
-// The switches make letter case, and full-width against half-width forms
-// (ＡＢＣ１２３ against ABC123), count as equal.
+// The search comparison: true when `query` matches `text`, whole or in part,
+// as TextMatch.h describes: by characters, traditional or simplified, or by
+// pinyin. The switches make letter case, and full-width against half-width
+// forms (ＡＢＣ１２３ against ABC123), count as equal.
 bool matchText(std::string_view query, std::string_view text, bool ignoreCase, bool ignoreWidth);
 
 inline std::size_t byteLength(std::string_view s) { return s.size(); }

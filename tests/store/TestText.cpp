@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <tuple>
+
 class TestText : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,8 @@ private slots:
     void encodings();
     void roundTrip_data();
     void roundTrip();
+    void matching_data();
+    void matching();
 };
 
 void TestText::trimming_data()
@@ -86,6 +90,55 @@ void TestText::roundTrip()
     QCOMPARE(text::toQString(gbk), text);
     QCOMPARE(text::gbkToUtf8(gbk), text.toStdString());
     QCOMPARE(text::utf8ToGbk(text.toStdString()), gbk);
+}
+
+void TestText::matching_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hit");
+
+    const QList<std::tuple<const char*, const char*, const char*, bool>> rows = {
+        {"characters", "山药", "山药小米粥", true},
+        {"letter case", "vit", "Vitamin C", true},
+        {"full-width query", "ＶＩＴ", "Vitamin", true},
+        {"full-width text", "vita", "ＶＩＴＡＭＩＮ", true},
+        {"traditional query", "湯", "冬瓜汤", true},
+        {"traditional words", "雞蛋", "鸡蛋羹", true},
+        {"traditional text", "鸡蛋", "雞蛋羹", true},
+        {"pinyin", "bohe", "薄荷", true},
+        {"pinyin with a space", "bo he", "薄荷茶", true},
+        {"pinyin in capitals", "BOHE", "薄荷", true},
+        {"initials", "bhjhy", "薄荷菊花饮", true},
+        {"initials and syllables", "bhjuhua", "薄荷菊花饮", true},
+        {"polyphone, one reading", "changshou", "长寿面", true},
+        {"polyphone, the other", "zhangshou", "长寿面", true},
+        {"polyphone of 薄", "baohe", "薄荷", true},
+        {"ü typed v", "lvdou", "绿豆汤", true},
+        {"ü typed u", "ludou", "绿豆汤", true},
+        {"characters and letters", "绿dou", "绿豆汤", true},
+        {"pinyin of a traditional text", "jidan", "雞蛋", true},
+        {"letters against letters in the text", "wssc", "维生素C", true},
+        {"digits", "b12", "维生素B12", true},
+        {"spaces in the text", "vitaminc", "Vitamin C", true},
+        {"longer than the text", "shanyaozhou", "山药", false},
+        {"across a character's bytes", "『", "薄荷", false},
+        {"no reading has this prefix", "bx", "薄荷", false},
+        {"starting inside a syllable", "ohe", "薄荷", false},
+        {"a syllable run spanning two readings wrongly", "baoe", "薄荷", false},
+        {"another character", "汤", "冬瓜粥", false},
+        {"empty text", "bo", "", false},
+    };
+    for (const auto& [name, query, text, hit] : rows)
+        QTest::newRow(name) << QString::fromUtf8(query) << QString::fromUtf8(text) << hit;
+}
+
+void TestText::matching()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, text);
+    QFETCH(bool, hit);
+    QCOMPARE(text::matchText(text::fromQString(query), text::fromQString(text), true, true), hit);
 }
 
 QTEST_GUILESS_MAIN(TestText)
