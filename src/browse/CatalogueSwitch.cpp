@@ -70,6 +70,7 @@ void switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
 
     const std::string alias(catalogue.alias);
     b.store.closeAll();
+    b.state.searchIndex.clear();
     const bool opened = b.store.open(alias);
     b.state.openCatalogue = opened ? alias : std::string();
 

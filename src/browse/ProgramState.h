@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SearchIndex.h"
+
 #include <array>
 #include <string>
 
@@ -20,6 +22,8 @@ struct ProgramState
     // One field of two entries at a time, for each of the six entry fields,
     // while saving and moving entries.
     std::array<std::array<std::string, 2>, 6> recipeSwapFields{};
+    // The searched field of the catalogue shown, folded for 查询.
+    SearchIndex searchIndex;
     std::string promotedName;
     std::string newEntryName;
     std::string oldCategory;

@@ -5,6 +5,7 @@
 #include "EntryDisplay.h"
 #include "RecordStore.h"
 #include "Text.h"
+#include "TextMatch.h"
 
 #include <QLineEdit>
 
@@ -13,12 +14,16 @@ namespace {
 const QString emptyQuery = QStringLiteral("请输入欲查询的内容！");
 const QString notFound = QStringLiteral("未找到指定内容！");
 
-bool findMatch(RecordStore& store, int field, std::string_view query)
+// From record 1 on, the first record whose `field` matches; a miss leaves the
+// store on record 1.
+bool findMatch(Browsing& b, int field, std::string_view query)
 {
-    store.first();
-    return store.find([&store, field, query] {
-        return text::matchText(query, text::trimmed(store.readField(field)), true, true);
-    });
+    b.store.first();
+    const int hit =
+        b.state.searchIndex.find(b.store, field, text::SearchQuery(query, true, true), 1);
+    if (hit != 0)
+        b.store.goTo(hit);
+    return hit != 0;
 }
 
 } // namespace
@@ -39,7 +44,7 @@ void searchCatalogue(Browsing& b)
     // The foods catalogue is searched by name and shows what it finds in the
     // food panel; the others are searched by category.
     if (b.state.openCatalogue == catalogues::foods().alias) {
-        if (!findMatch(b.store, catalogues::nameField, query))
+        if (!findMatch(b, catalogues::nameField, query))
             ui::Dialogs::message(b.window, notFound, ui::Dialogs::Information);
         if (b.store.isBeforeFirst() || b.store.isAfterLast()) {
             for (int n = 1; n <= 6; ++n)
@@ -49,7 +54,7 @@ void searchCatalogue(Browsing& b)
         }
         return;
     }
-    if (findMatch(b.store, catalogues::categoryField, query))
+    if (findMatch(b, catalogues::categoryField, query))
         showCurrentEntry(b);
     else
         ui::Dialogs::message(b.window, notFound, ui::Dialogs::Information);

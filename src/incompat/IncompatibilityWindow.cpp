@@ -9,6 +9,7 @@
 #include "RecordStore.h"
 #include "StatusBar.h"
 #include "Text.h"
+#include "TextMatch.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -81,6 +82,13 @@ IncompatibilityWindow::IncompatibilityWindow(Browsing& main, QWidget* owner)
     connect(m_search, &QPushButton::clicked, this, &IncompatibilityWindow::search);
     connect(m_continue, &QPushButton::clicked, this, &IncompatibilityWindow::continueSearch);
     connect(quitButton, &QPushButton::clicked, this, &IncompatibilityWindow::quit);
+    // Enter searches: 查询, or 继续查询 once 查询 is greyed.
+    connect(m_query, &QLineEdit::returnPressed, this, [this] {
+        if (m_search->isEnabled())
+            search();
+        else if (m_continue->isEnabled())
+            continueSearch();
+    });
 }
 
 void IncompatibilityWindow::onCreated()
@@ -130,13 +138,16 @@ void IncompatibilityWindow::emptyQuery()
                          QStringLiteral("错误"));
 }
 
-// From the current record on, the first record whose food `field` matches.
+// From the current record on, the first record whose food `field` matches;
+// a miss leaves the position where the search started.
 bool IncompatibilityWindow::findFood(int field, const std::string& wanted)
 {
     RecordStore& store = m_main.store;
-    return store.find([&store, field, &wanted] {
-        return text::matchText(wanted, text::trimmed(store.readField(field)), true, true);
-    });
+    const int hit = m_foods[field].find(store, field, text::SearchQuery(wanted, true, true),
+                                        store.recordNumber());
+    if (hit != 0)
+        store.goTo(hit);
+    return hit != 0;
 }
 
 void IncompatibilityWindow::goFirst()

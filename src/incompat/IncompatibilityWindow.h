@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browsing.h"
+#include "SearchIndex.h"
 
 #include <QWidget>
 
@@ -59,5 +60,6 @@ private:
     QLineEdit* m_other = nullptr;        // 编辑框3
     QPlainTextEdit* m_remarks = nullptr; // 编辑框4
     ui::StatusBar* m_status = nullptr;   // 状态条1
+    SearchIndex m_foods[3]; // by field: the first and the second food
     bool m_closed = false;
 };

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <filesystem>
@@ -50,6 +51,7 @@ void MainController::connectControls()
     connect(c.tree, &ui::TreeView::selectionChanged, this,
             [this] { onTreeSelectionChanged(m_browsing); });
     connect(c.searchButton, &QPushButton::clicked, this, [this] { searchCatalogue(m_browsing); });
+    connect(c.queryBox, &QLineEdit::returnPressed, this, [this] { searchCatalogue(m_browsing); });
     connect(c.nextButton, &QPushButton::clicked, this, [this] { stepForward(m_browsing); });
     connect(c.previousButton, &QPushButton::clicked, this, [this] { stepBack(m_browsing); });
 

@@ -171,6 +171,7 @@ bool Database::prepare()
         return false;
     reloadCount();
     m_position = 1;
+    touch();
     return true;
 }
 
@@ -333,6 +334,12 @@ bool Database::faultDue()
     return true;
 }
 
+void Database::touch()
+{
+    static std::uint64_t generations = 0;
+    m_generation = ++generations;
+}
+
 bool Database::failed(const std::string& why)
 {
     m_lastError = why;
@@ -350,6 +357,7 @@ bool Database::append(const std::vector<std::string>& values)
                            i < values.size() ? std::string_view(values[i]) : std::string_view());
     if (!m_insert.run())
         return failed(m_db.errorMessage());
+    touch();
     ++m_count;
     m_position = m_count;
     return true;
@@ -369,6 +377,7 @@ bool Database::modify(const std::vector<std::string>& values)
         dropCache();
         return failed(m_db.errorMessage());
     }
+    touch();
     // Keep a buffered copy current rather than reading the block again: an
     // insertion rewrites every record from the end backwards.
     const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
@@ -394,6 +403,7 @@ bool Database::markDeleted()
         dropCache();
         return failed(m_db.errorMessage());
     }
+    touch();
     const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
     const auto index = static_cast<std::size_t>((m_position - 1) % blockSize);
     if (blockIndex < m_kept.size() && index < m_kept[blockIndex].deleted.size())
@@ -406,6 +416,7 @@ bool Database::markDeleted()
 bool Database::pack()
 {
     dropCache();
+    touch();
     if (faultDue() || !beginUnit())
         return false;
     std::vector<long long> dropped;
@@ -467,6 +478,7 @@ bool Database::renumberOneByOne()
 bool Database::zap()
 {
     dropCache();
+    touch();
     if (faultDue())
         return false;
     const bool ok = m_db.exec("DELETE FROM records") || failed(m_db.errorMessage());
@@ -501,6 +513,7 @@ bool Database::endUnit(bool commit)
             // the position must follow, or a later read finds a hole.
             m_db.exec(("ROLLBACK TO " + name).c_str());
             dropCache();
+            touch();
             reloadCount();
             setPosition(m_position);
         }
@@ -518,6 +531,7 @@ bool Database::endUnit(bool commit)
         // would still commit an empty transaction and touch the file.
         m_db.exec("ROLLBACK");
         dropCache();
+        touch();
         reloadCount();
         setPosition(m_position);
     }

@@ -38,6 +38,7 @@ public:
     bool endUnit(bool commit);
 
     const std::string& lastError() const { return m_lastError; }
+    std::uint64_t generation() const { return m_generation; }
     // Counts down to a failing write; see RecordStore::failWriteAfter.
     static int faultCountdown;
 
@@ -57,6 +58,8 @@ private:
     // True when this write must fail: a test fault is due. Sets lastError().
     bool faultDue();
     bool failed(const std::string& why);
+    // The records may have changed: a new generation.
+    void touch();
     [[noreturn]] void damaged(const std::string& what) const;
 
     std::string m_alias;
@@ -100,4 +103,5 @@ private:
     int m_unitDepth = 0;
     bool m_unitFailed = false;
     std::string m_lastError;
+    std::uint64_t m_generation = 0;
 };

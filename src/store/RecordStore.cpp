@@ -36,6 +36,11 @@ bool isPlainName(const std::string& name)
     std::_Exit(EXIT_FAILURE);
 }
 
+std::uint64_t RecordStore::generation() const
+{
+    return m_current ? m_current->generation() : 0;
+}
+
 std::string RecordStore::lastError() const
 {
     return m_current ? m_current->lastError() : std::string();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,6 +105,11 @@ public:
     // Drops the marked records and renumbers the rest 1 .. N in order.
     bool pack();
     bool zap();
+
+    // A number that changes whenever the current database's records may have
+    // changed, and differs between databases: what was read from a database
+    // is still good while this stays the same. 0 when no database is current.
+    std::uint64_t generation() const;
 
     // Why the last write, or the last commit of a WriteScope, on the current
     // database failed; empty when none has.

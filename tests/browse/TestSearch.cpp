@@ -82,6 +82,8 @@ private slots:
     void stepping_data();
     void stepping();
     void keepsToItsOwnCatalogue();
+    void enterSearches();
+    void editedCatalogueSearchedAfresh();
 };
 
 void TestSearch::search_data()
@@ -102,6 +104,10 @@ void TestSearch::search_data()
     QTest::newRow("main: a name is not searched") << 1 << "紫苏姜枣茶" << 2 << missed;
     QTest::newRow("main: spaces only") << 1 << "   " << 2 << refused;
     QTest::newRow("main: nothing typed") << 1 << "" << 2 << refused;
+    QTest::newRow("main: pinyin of a category") << 1 << "kesou" << 4 << none;
+    QTest::newRow("main: initials") << 1 << "gmty" << 1 << none;
+    QTest::newRow("main: traditional characters") << 1 << "潤肺" << 5 << none;
+    QTest::newRow("main: pinyin that no category reads") << 1 << "xqzz" << 2 << missed;
     QTest::newRow("dishes: category") << 3 << "润肺" << 5 << none;
     QTest::newRow("personal: category") << 4 << "咳嗽" << 4 << none;
     QTest::newRow("personal: spaces only") << 4 << " " << 2 << refused;
@@ -110,6 +116,7 @@ void TestSearch::search_data()
     QTest::newRow("foods: name") << 2 << "川贝" << 4 << none;
     QTest::newRow("foods: spaces around the query") << 2 << " 百合 " << 5 << none;
     QTest::newRow("foods: full-width lower case") << 2 << "ａｐｐ" << 3 << none;
+    QTest::newRow("foods: pinyin of a name") << 2 << "chuanbei" << 4 << none;
     QTest::newRow("foods: a category is not searched") << 2 << "调养" << 1 << missed;
     QTest::newRow("foods: spaces only") << 2 << "  " << 2 << refused;
 }
@@ -275,6 +282,36 @@ void TestSearch::keepsToItsOwnCatalogue()
     QCOMPARE(h.items().size(), 11);
     QCOMPARE(h.items().first()->text(0), QStringLiteral("感冒调养"));
     QVERIFY(messages().isEmpty());
+}
+
+void TestSearch::enterSearches()
+{
+    MainWindowHarness h;
+    QVERIFY(startWithAll(h));
+    h.typeQuery("runfei");
+    QTest::keyClick(h.controls().queryBox, Qt::Key_Return);
+    QCOMPARE(h.recipePanel(), panelOrder(sample("data")[4]));
+    QCOMPARE(messages(), QStringList());
+}
+
+void TestSearch::editedCatalogueSearchedAfresh()
+{
+    // The folded categories are kept between searches, but not past a change.
+    MainWindowHarness h;
+    QVERIFY(startWithAll(h));
+    QVERIFY(openAndSelectRecord2(h, 4));
+    h.search("kesou");
+    QCOMPARE(h.recipePanel(), panelOrder(sample("wdsj")[3]));
+    h.controls().editToolBar->show();
+    QVERIFY(h.clickItem(0));
+    h.clickEditButton(1);          // 编辑 on the category 感冒调养
+    h.typeInto(8, "头痛调养");
+    h.clickSave();
+    h.controls().editToolBar->hide();
+    ui::Dialogs::clearShown();
+    h.search("toutong");
+    QCOMPARE(messages(), QStringList());
+    QCOMPARE(h.box(8), QStringLiteral("头痛调养"));
 }
 
 QTEST_MAIN(TestSearch)

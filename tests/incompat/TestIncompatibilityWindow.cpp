@@ -64,8 +64,8 @@ void click(const QString& name)
     QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
 }
 
-// Steps separated by ';': "query TEXT", "查询", "继续查询", "回到首条", "上一条",
-// "下一条" (a click on the button with that caption).
+// Steps separated by ';': "query TEXT", "Enter" (in the query box), "查询",
+// "继续查询", "回到首条", "上一条", "下一条" (a click on the button with that caption).
 void run(const QString& script)
 {
     const QMap<QString, QString> buttons{{"查询", "按钮1"},     {"继续查询", "按钮4"},
@@ -75,6 +75,8 @@ void run(const QString& script)
         const QString step = raw.trimmed();
         if (step.startsWith("query"))
             control<QLineEdit>("编辑框1")->setText(raw.section("query ", 1));
+        else if (step == "Enter")
+            QTest::keyClick(control<QLineEdit>("编辑框1"), Qt::Key_Return);
         else
             click(buttons.value(step));
     }
@@ -179,6 +181,14 @@ void TestIncompatibilityWindow::pagingAndSearching_data()
     QTest::newRow("继续查询 with spaces only")
         << "query 牛奶;查询;query  ;继续查询"
         << "牛奶|鸡蛋|说法三@3 -+" << QStringList{emptyQuery()};
+    QTest::newRow("pinyin of a first food") << "query niunai;查询" << "牛奶|鸡蛋|说法三@3 -+"
+                                            << QStringList{};
+    QTest::newRow("initials of a second food") << "query sz;查询" << "螃蟹|柿子|说法二@2 -+"
+                                               << QStringList{};
+    QTest::newRow("traditional characters") << "query 雞蛋;查询;继续查询"
+                                            << "鸡蛋|糖精|说法四@4 ++" << QStringList{};
+    QTest::newRow("Enter runs 查询, then 继续查询") << "query jidan;Enter;Enter"
+                                                  << "鸡蛋|糖精|说法四@4 ++" << QStringList{};
     QTest::newRow("继续查询 with a changed query") << "query 鸡蛋;查询;query 蜂蜜;继续查询"
                                                    << "蜂蜜|葱|说法六@6 ++" << QStringList{};
 }
