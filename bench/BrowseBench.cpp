@@ -56,28 +56,43 @@ void bareTreeFloor(benchmark::State& state)
     }
 }
 
-// 查询 with a text that no category holds: every record is tried.
+// 查询 with a text that no category holds: every record is tried. The second
+// argument is the query: 0 characters, 1 pinyin, 2 traditional characters;
+// the third 1 for the first search, which folds the categories, 0 for the
+// later ones, which compare from memory.
 void searchThatMisses(benchmark::State& state)
 {
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
+    const QString queries[] = {QStringLiteral("没有这个分类"), QStringLiteral("meiyouzhegefenlei"),
+                               QStringLiteral("沒有這個分類")};
+    const bool first = state.range(2) != 0;
     ProgramState programState;
     RecordStore store;
     MainWindow window;
     MainController controller(store, programState, window);
     switchCatalogue(controller.browsing(), generated(alias));
-    window.controls().queryBox->setText(QStringLiteral("没有这个分类"));
+    window.controls().queryBox->setText(queries[state.range(1)]);
     ui::Dialogs::setTestMode(true);
+    searchCatalogue(controller.browsing());
     for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            programState.searchIndex.clear();
+            state.ResumeTiming();
+        }
         searchCatalogue(controller.browsing());
         ui::Dialogs::clearShown();
     }
+    state.counters["index_MB"] = static_cast<double>(programState.searchIndex.bytes()) / 1e6;
 }
 
 } // namespace
 
 BENCHMARK(switchToCatalogue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareTreeFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(searchThatMisses)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchThatMisses)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
