@@ -1,5 +1,6 @@
 #include "CatalogueCheck.h"
 
+#include "Catalogues.h"
 #include "DataTool.h"
 #include "RecordStore.h"
 #include "Sqlite.h"
@@ -61,6 +62,19 @@ const char* valueKind(int type)
 }
 
 // Returns the number of records read.
+// The number of fields the file defines; -1 when it has no field table.
+long long fieldCount(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    long long count = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM fields", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
 int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, std::vector<std::string>& faults)
 {
     std::string sql = "SELECT recno";
@@ -127,11 +141,16 @@ int checkCatalogue(const std::string& alias, std::ostream& out, std::ostream& er
     // much holds.
     if (faults.empty()) {
         RecordStore store;
-        if (!store.open(alias))
+        if (store.open(alias)) {
+            count = checkRecords(db.get(), store.fields(), faults);
+        } else {
             faults.push_back("not a catalogue: the store refuses it (foreign, damaged or of "
                              "another format version)");
-        else
-            count = checkRecords(db.get(), store.fields(), faults);
+            // Refused for its records (their numbering, say): the walk says where.
+            const std::vector<FieldDef> fields = catalogues::schemaFor(alias);
+            if (fieldCount(db.get()) == static_cast<long long>(fields.size()))
+                checkRecords(db.get(), fields, faults);
+        }
     }
 
     for (const std::string& fault : faults)

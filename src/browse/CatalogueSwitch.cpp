@@ -74,10 +74,17 @@ void switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
     const bool opened = b.store.open(alias);
     b.state.openCatalogue = opened ? alias : std::string();
 
-    // The personal catalogue is built without a test: when it failed to open
-    // nothing is current and the tree stays empty without a word.
-    if (catalogue.editable || b.store.select(alias))
+    if (opened) {
         buildCategoryTree(b.store, *c.tree);
-    else
-        ui::Dialogs::message(b.window, QString::fromUtf8(catalogue.openFailure), ui::Dialogs::Plain);
+        return;
+    }
+    // Never an empty tree without a word, the personal catalogue's included
+    // (it has no message of its own: it takes the main catalogue's). The file
+    // and the cause, missing, damaged or in use, go into the details.
+    const std::string_view text = catalogue.openFailure.empty()
+                                      ? catalogues::mainCatalogue().openFailure
+                                      : catalogue.openFailure;
+    ui::Dialogs::message(b.window, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                         ui::Dialogs::Plain, {},
+                         QString::fromStdString(alias + ".edb：" + b.store.fileError()));
 }

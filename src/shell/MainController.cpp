@@ -4,6 +4,7 @@
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
+#include "Dialogs.h"
 #include "DataFiles.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,10 +126,18 @@ void MainController::onMainWindowCreated()
     c.recipePanel->show();
     c.editToolBar->show();
 
-    const catalogues::Catalogue& personal = catalogues::personal();
+    // Made when missing; when it can't be made (a full disk, a read-only
+    // folder) the user hears where and why, and the program goes on.
+    const std::string personal(catalogues::personal().alias);
     std::error_code error;
-    if (!std::filesystem::exists(std::string(personal.alias) + ".edb", error))
-        m_browsing.store.create(std::string(personal.alias), catalogues::personalSchema());
+    if (!std::filesystem::exists(personal + ".edb", error) &&
+        !m_browsing.store.create(personal, catalogues::personalSchema()) &&
+        !std::filesystem::exists(personal + ".edb", error))
+        ui::Dialogs::message(&m_window, QStringLiteral("无法建立“我的家庭食疗”数据库！"),
+                             ui::Dialogs::Error, QStringLiteral("错误"),
+                             QStringLiteral("文件夹：%1\n原因：%2")
+                                 .arg(QDir::toNativeSeparators(QDir::currentPath()),
+                                      QString::fromStdString(m_browsing.store.fileError())));
 
     switchCatalogue(m_browsing, catalogues::mainCatalogue());
     refresh();

@@ -4,8 +4,10 @@
 #include "RecordStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QLockFile>
 #include <QTranslator>
 
 int main(int argc, char** argv)
@@ -21,6 +23,18 @@ int main(int argc, char** argv)
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+
+    // One program per working directory: a second one would write the same
+    // catalogues. The lock names its owner's process, so one left by a crash
+    // is taken over.
+    QLockFile lock(QStringLiteral(".vandrel.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock()) {
+        ui::Dialogs::message(nullptr, QStringLiteral("Vandrel已在这个文件夹中运行！"),
+                             ui::Dialogs::Information, QStringLiteral("注意！"),
+                             QDir::toNativeSeparators(QDir::currentPath()));
+        return 1;
+    }
 
     RecordStore::setFatalHandler([](const std::string& message) {
         ui::Dialogs::message(nullptr, QString::fromStdString(message), ui::Dialogs::Error,

@@ -1,8 +1,11 @@
 #include "Database.h"
 
+#include "Fatal.h"
+
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 namespace {
@@ -53,22 +56,32 @@ bool isTruncated(const std::string& path)
 
 } // namespace
 
-[[noreturn]] void reportFatal(const std::string& message);
-
-bool Database::createFile(const std::string& path, const std::vector<FieldDef>& fields)
+bool Database::createFile(const std::string& path, const std::vector<FieldDef>& fields,
+                          std::string& why)
 {
     std::error_code error;
-    if (fields.empty() || std::filesystem::exists(path, error) || error)
+    if (fields.empty() || std::filesystem::exists(path, error) || error) {
+        why = error ? error.message() : "文件已存在";
         return false;
+    }
     for (const FieldDef& field : fields) {
         if (field.kind != FieldKind::Text && field.kind != FieldKind::Memo)
             return false;
     }
+    if (faultCountdown > 0 && --faultCountdown == 0) {
+        why = "写入失败（测试故障）";
+        return false;
+    }
     // Build the file under a temporary name so that no half-made catalogue is
     // ever seen under the real one.
-    const std::string temporary = path + ".new";
+    // Unique to this process and call, so that two programs creating the same
+    // file at once never share, delete or link each other's half-made file.
+    static int calls = 0;
+    const std::string temporary =
+        path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++calls);
     std::filesystem::remove(temporary, error);
     bool ok = false;
+    why = "无法建立文件";
     {
         sqlite::Connection db;
         if (db.open(temporary, true)) {
@@ -93,26 +106,42 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
                 ok = insert.run();
             }
             ok = ok && transaction.commit();
+            if (!ok)
+                why = db.errorMessage();
         }
     }
     // A link fails when the target exists, so a file made meanwhile is kept.
     if (ok) {
         std::filesystem::create_hard_link(temporary, path, error);
         ok = !error;
+        if (error)
+            why = error.message();
     }
     std::filesystem::remove(temporary, error);
     return ok;
 }
 
-std::shared_ptr<Database> Database::openFile(const std::string& alias, const std::string& path)
+std::shared_ptr<Database> Database::openFile(const std::string& alias, const std::string& path,
+                                             std::string& why)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = "文件不存在";
         return nullptr;
+    }
     std::shared_ptr<Database> db(new Database);
     db->m_alias = alias;
-    if (!db->m_db.open(path, false) || !db->prepare())
+    if (!db->m_db.open(path, false)) {
+        why = "无法打开文件";
         return nullptr;
+    }
+    if (!db->prepare()) {
+        const int code = sqlite3_errcode(db->m_db.handle()) & 0xFF;
+        why = code == SQLITE_BUSY || code == SQLITE_LOCKED ? "文件正被另一个程序使用"
+              : !db->m_lastError.empty()                   ? db->m_lastError
+                                                           : "不是完好的Vandrel数据库";
+        return nullptr;
+    }
     return db;
 }
 
@@ -167,17 +196,32 @@ bool Database::prepare()
         if (!m_update[k].isValid())
             return false;
     }
-    if (!m_cursor.isValid() || !m_insert.isValid() || !m_markDeleted.isValid())
+    if (!m_cursor.isValid() || !m_insert.isValid() || !m_markDeleted.isValid() || !reloadCount())
         return false;
-    reloadCount();
     m_position = 1;
     touch();
     return true;
 }
 
-void Database::reloadCount()
+bool Database::reloadCount()
 {
-    m_count = queryInt(m_db.handle(), "SELECT ifnull(max(recno), 0) FROM records");
+    // Records are numbered exactly 1 .. N: anything else (a gap, a number
+    // beyond the int range, a read that fails) is damage, never a count.
+    sqlite::Statement shape(m_db.handle(),
+                            "SELECT count(*), ifnull(min(recno), 1), ifnull(max(recno), 0) FROM records");
+    if (shape.step() != SQLITE_ROW) {
+        m_count = 0;
+        return failed(m_db.errorMessage());
+    }
+    const long long count = shape.columnInt(0);
+    const long long lowest = shape.columnInt(1);
+    const long long highest = shape.columnInt(2);
+    if (lowest != 1 || highest != count || count > INT_MAX) {
+        m_count = 0;
+        return failed("记录编号不是 1 至 " + std::to_string(count));
+    }
+    m_count = static_cast<int>(count);
+    return true;
 }
 
 void Database::setPosition(int n)
@@ -288,7 +332,7 @@ Database::Block* Database::blockFor(int n, int& index)
 
 void Database::damaged(const std::string& what) const
 {
-    reportFatal("数据库“" + m_alias + "”已损坏：" + what + "。程序将退出。");
+    store::reportFatal("数据库“" + m_alias + "”已损坏：" + what + "。程序将退出。");
 }
 
 std::string_view Database::readField(int n)

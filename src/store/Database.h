@@ -1,9 +1,10 @@
 #pragma once
 
-#include "RecordStore.h"
+#include "FieldDef.h"
 #include "Sqlite.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,13 @@
 class Database
 {
 public:
-    static bool createFile(const std::string& path, const std::vector<FieldDef>& fields);
-    // nullptr for a missing, damaged or foreign file.
-    static std::shared_ptr<Database> openFile(const std::string& alias, const std::string& path);
+    // On failure `why` tells the cause.
+    static bool createFile(const std::string& path, const std::vector<FieldDef>& fields,
+                           std::string& why);
+    // nullptr, with the cause in `why`, for a missing, damaged, foreign or
+    // locked file.
+    static std::shared_ptr<Database> openFile(const std::string& alias, const std::string& path,
+                                              std::string& why);
 
     const std::string& alias() const { return m_alias; }
     const std::vector<FieldDef>& fields() const { return m_fields; }
@@ -53,7 +58,7 @@ private:
     Block* blockFor(int n, int& index);
     void readBlock(std::size_t block);
     void dropCache();
-    void reloadCount();
+    bool reloadCount();
     bool renumberOneByOne();
     // True when this write must fail: a test fault is due. Sets lastError().
     bool faultDue();

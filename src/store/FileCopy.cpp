@@ -50,7 +50,8 @@ bool copyDatabase(const std::string& source, const std::string& target, std::str
 
 bool isDatabase(const std::string& path)
 {
-    return Database::openFile("check", path) != nullptr;
+    std::string why;
+    return Database::openFile("check", path, why) != nullptr;
 }
 
 } // namespace storefiles

@@ -7,12 +7,6 @@
 
 namespace {
 
-RecordStore::FatalHandler& fatalHandler()
-{
-    static RecordStore::FatalHandler handler;
-    return handler;
-}
-
 std::string fileName(const std::string& name)
 {
     return name + ".edb";
@@ -21,20 +15,11 @@ std::string fileName(const std::string& name)
 // A bare name: a database is always a file of the working directory.
 bool isPlainName(const std::string& name)
 {
-    return !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." &&
+    return !name.empty() && name.find_first_of("/\\:") == std::string::npos && name != "." &&
            name != "..";
 }
 
 } // namespace
-
-[[noreturn]] void reportFatal(const std::string& message)
-{
-    std::fprintf(stderr, "%s\n", message.c_str());
-    if (fatalHandler())
-        fatalHandler()(message);
-    // Nothing uncommitted survives: SQLite rolls it back at the next open.
-    std::_Exit(EXIT_FAILURE);
-}
 
 std::uint64_t RecordStore::generation() const
 {
@@ -53,7 +38,7 @@ void RecordStore::failWriteAfter(int n)
 
 void RecordStore::setFatalHandler(FatalHandler handler)
 {
-    fatalHandler() = std::move(handler);
+    store::setFatalHandler(std::move(handler));
 }
 
 RecordStore::RecordStore() = default;
@@ -61,14 +46,20 @@ RecordStore::~RecordStore() = default;
 
 bool RecordStore::create(const std::string& name, const std::vector<FieldDef>& fields)
 {
-    return isPlainName(name) && Database::createFile(fileName(name), fields);
+    if (!isPlainName(name)) {
+        m_fileError = "名称不是简单的文件名";
+        return false;
+    }
+    return Database::createFile(fileName(name), fields, m_fileError);
 }
 
 bool RecordStore::open(const std::string& name)
 {
-    if (!isPlainName(name))
+    if (!isPlainName(name)) {
+        m_fileError = "名称不是简单的文件名";
         return false;
-    auto db = Database::openFile(name, fileName(name));
+    }
+    auto db = Database::openFile(name, fileName(name), m_fileError);
     if (!db)
         return false;
     close(name);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FieldDef.h"
+#include "Fatal.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,23 +12,6 @@
 #include <vector>
 
 class Database;
-
-// The kinds of field the store knows.
-enum class FieldKind { Text = 10, Memo = 12 };
-
-struct FieldDef
-{
-    std::string name; // GBK
-    FieldKind kind = FieldKind::Text;
-    int maxLength = 20; // bytes; a Memo field is not limited
-
-    // The length rule: a text field holds at most maxLength bytes, as stored
-    // (GBK), and a longer value is refused, never cut. A memo holds any length.
-    bool fits(std::string_view value) const
-    {
-        return kind != FieldKind::Text || value.size() <= static_cast<std::size_t>(maxLength);
-    }
-};
 
 // The program's only access to its data. Database X is the file "X.edb" in the
 // working directory: one SQLite file with the field definitions and the records.
@@ -44,10 +30,7 @@ class RecordStore
 {
 public:
     using Predicate = std::function<bool()>;
-    // Called with a message naming the database and the record when a stored
-    // value cannot be read as text (a damaged or foreign file). The program ends
-    // after it returns.
-    using FatalHandler = std::function<void(const std::string& message)>;
+    using FatalHandler = store::FatalHandler;
 
     RecordStore();
     ~RecordStore();
@@ -115,11 +98,15 @@ public:
     // database failed; empty when none has.
     std::string lastError() const;
 
+    // Why the last create() or open() that failed did so: missing, damaged,
+    // foreign, in use by another program, or the file system's own cause.
+    const std::string& fileError() const { return m_fileError; }
+
     static void setFatalHandler(FatalHandler handler);
 
-    // For tests: the n-th write from now (append, modify, remove, pack, zap, or
-    // the commit of an outermost WriteScope) fails as a full disk would; 0 turns
-    // the fault off.
+    // For tests: the n-th write from now (create, append, modify, remove, pack,
+    // zap, or the commit of an outermost WriteScope) fails as a full disk would;
+    // 0 turns the fault off.
     static void failWriteAfter(int n);
 
     // Groups the writes of one user action on the current database. commit()
@@ -143,5 +130,6 @@ private:
     Database* currentDb() const;
 
     std::map<std::string, std::shared_ptr<Database>> m_open;
+    std::string m_fileError;
     std::shared_ptr<Database> m_current;
 };

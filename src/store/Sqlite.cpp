@@ -15,7 +15,10 @@ bool Connection::open(const std::string& path, bool create)
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+    // A relative name is always a file of the working directory: "./" keeps
+    // a name such as "file:..." from being read as a URI.
+    const std::string name = path.empty() || path[0] == '/' ? path : "./" + path;
+    if (sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         close();
         return false;
     }

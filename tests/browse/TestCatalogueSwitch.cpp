@@ -178,12 +178,13 @@ void TestCatalogueSwitch::sameButtonAgainRebuilds()
 void TestCatalogueSwitch::openFailure_data()
 {
     QTest::addColumn<int>("button");
-    QTest::addColumn<QString>("text"); // empty: no box
+    QTest::addColumn<QString>("text");
 
     QTest::newRow("main") << 1 << commonFailure;
     QTest::newRow("foods") << 2 << commonFailure;
     QTest::newRow("dishes") << 3 << dishesFailure;
-    QTest::newRow("personal") << 4 << QString();
+    // Not an empty catalogue without a word: the main catalogue's message.
+    QTest::newRow("personal") << 4 << commonFailure;
 }
 
 void TestCatalogueSwitch::openFailure()
@@ -201,9 +202,9 @@ void TestCatalogueSwitch::openFailure()
     ui::Dialogs::clearShown();
 
     h.clickNavigation(button);
-    const QStringList expected =
-        text.isEmpty() ? QStringList{} : QStringList{message(0, defaultTitle(), text)};
-    QCOMPARE(messages(), expected);
+    QCOMPARE(messages(), QStringList{message(0, defaultTitle(), text)});
+    // Which file, and why, in the details.
+    QCOMPARE(ui::Dialogs::shown().last().details, aliases[button] + ".edb：文件不存在");
     QVERIFY(h.items().isEmpty());
     QCOMPARE(openCatalogues(h), QStringList{});
     QCOMPARE(h.store.current(), std::string());

@@ -7,7 +7,9 @@
 #include "TreeView.h"
 #include "VisualStyle.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,6 +53,8 @@ class TestStartup final : public QObject
 
 private slots:
     void createsMissingPersonalCatalogue();
+    void personalCatalogueThatCannotBeMade();
+    void personalCatalogueThatIsNoCatalogue();
     void existingPersonalCatalogueUntouched_data();
     void existingPersonalCatalogueUntouched();
     void missingMainCatalogue();
@@ -77,6 +81,46 @@ void TestStartup::createsMissingPersonalCatalogue()
     h.clickNavigation(4);
     QVERIFY(h.items().isEmpty());
     QVERIFY(messages().isEmpty());
+}
+
+void TestStartup::personalCatalogueThatCannotBeMade()
+{
+    // The store's write fault stands in for a full disk or a read-only folder.
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", {{"A", "x"}}));
+    RecordStore::failWriteAfter(1);
+    const bool started = h.start();
+    RecordStore::failWriteAfter(0);
+    QVERIFY(started);
+
+    QCOMPARE(messages(), QStringList{message(16, "错误", "无法建立“我的家庭食疗”数据库！")});
+    const QString details = ui::Dialogs::shown().first().details;
+    QVERIFY2(details.contains(QDir::toNativeSeparators(QDir::currentPath())) &&
+                 details.contains("测试故障"),
+             qPrintable(details));
+    QVERIFY(!QFile::exists(h.filePath("wdsj.edb")));
+    // The program goes on with the main catalogue.
+    QCOMPARE(h.items().size(), 2);
+    QVERIFY(h.window().isVisible());
+}
+
+void TestStartup::personalCatalogueThatIsNoCatalogue()
+{
+    // An empty file where the personal catalogue should be: said so, never
+    // shown as an empty catalogue, and left as it is.
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", {{"A", "x"}}));
+    QFile empty(h.filePath("wdsj.edb"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(h.start());
+    QCOMPARE(messages(), QStringList());
+    h.clickNavigation(4);
+    QCOMPARE(messages(), QStringList{message(0, defaultTitle(), mainFailure)});
+    QVERIFY(h.items().isEmpty());
+    QCOMPARE(QFileInfo(h.filePath("wdsj.edb")).size(), 0);
 }
 
 void TestStartup::existingPersonalCatalogueUntouched_data()

@@ -1,15 +1,19 @@
+#include "Catalogues.h"
 #include "ChildProcess.h"
 #include "OpenGap.h"
 #include "RecordStore.h"
 #include "StoreFixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
 #include <cstring>
 
 using fixture::Record;
@@ -34,6 +38,16 @@ int runInsertion(const char* name)
     return store.modify(newEntry) && scope.commit() ? 0 : 3;
 }
 
+// The child of the creation race: waits for the agreed moment, then makes the
+// personal catalogue; 0 when this child made it.
+int runCreation(qint64 atMs)
+{
+    while (QDateTime::currentMSecsSinceEpoch() < atMs) {
+    }
+    RecordStore store;
+    return store.create("wdsj", catalogues::personalSchema()) ? 0 : 1;
+}
+
 } // namespace
 
 class TestCrashSafety : public QObject
@@ -42,6 +56,7 @@ class TestCrashSafety : public QObject
 
 private slots:
     void killedInsertionLeavesOldOrNew();
+    void twoProgramsCreatingAtOnce();
 };
 
 void TestCrashSafety::killedInsertionLeavesOldOrNew()
@@ -91,8 +106,32 @@ void TestCrashSafety::killedInsertionLeavesOldOrNew()
           newSeen);
 }
 
+void TestCrashSafety::twoProgramsCreatingAtOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    for (int round = 0; round < 50; ++round) {
+        QFile::remove("wdsj.edb");
+        const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 150);
+        QProcess first;
+        QProcess second;
+        first.start(QCoreApplication::applicationFilePath(), {"--create-at", at});
+        second.start(QCoreApplication::applicationFilePath(), {"--create-at", at});
+        QVERIFY(first.waitForFinished() && second.waitForFinished());
+        // Exactly one made it, and what stands there is a whole, empty catalogue.
+        QCOMPARE(first.exitCode() + second.exitCode(), 1);
+        RecordStore store;
+        QVERIFY2(store.open("wdsj"), qPrintable(QString("round %1").arg(round)));
+        QCOMPARE(store.recordCount(), 0);
+        QCOMPARE(int(store.fields().size()), 6);
+        QCOMPARE(QDir().entryList(QDir::Files), QStringList{"wdsj.edb"});
+    }
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--create-at") == 0)
+        return runCreation(std::atoll(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--insert") == 0)
         return runInsertion(argv[2]);
     QCoreApplication app(argc, argv);

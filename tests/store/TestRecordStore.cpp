@@ -56,6 +56,8 @@ private slots:
     void refusesBadFiles_data();
     void refusesBadFiles();
     void refusesPathsOutsideTheWorkingDirectory();
+    void refusesRecordsNotNumberedOneToN_data();
+    void refusesRecordsNotNumberedOneToN();
     void writeScopeCommitsTogether();
     void writeScopeUndoneWhenLeft();
     void failedWritesChangeNothing_data();
@@ -388,6 +390,33 @@ void TestRecordStore::refusesPathsOutsideTheWorkingDirectory()
     QVERIFY(QFile::copy("five.edb", "broken.edb"));
     QVERIFY(fixture::rawExec("broken.edb", "ALTER TABLE records DROP COLUMN f6;"));
     QVERIFY(!store.open("broken"));
+
+    // Names that SQLite would read as a URI or a drive.
+    QVERIFY(!store.open("file:five.edb?mode=rwc"));
+    QVERIFY(!store.create("file:elsewhere", catalogues::personalSchema()));
+    QVERIFY(!store.create("c:other", catalogues::personalSchema()));
+    QCOMPARE(QDir().entryList({"*elsewhere*", "*other*"}, QDir::Files), QStringList());
+}
+
+void TestRecordStore::refusesRecordsNotNumberedOneToN_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a gap") << "DELETE FROM records WHERE recno = 2";
+    QTest::newRow("not starting at 1") << "UPDATE records SET recno = 6 WHERE recno = 1";
+    QTest::newRow("numbered 2^31") << "UPDATE records SET recno = 2147483648 WHERE recno = 5";
+    QTest::newRow("numbered 2^32 + 1") << "UPDATE records SET recno = 4294967297 WHERE recno = 5";
+    QTest::newRow("2^32 + 1 records' worth") << "INSERT INTO records(recno, deleted, f1) "
+                                                "VALUES(4294967297, 0, x'41')";
+}
+
+void TestRecordStore::refusesRecordsNotNumberedOneToN()
+{
+    QFETCH(QString, damage);
+    QVERIFY(fixture::rawExec("five.edb", damage.toUtf8().constData()));
+    const QByteArray before = fixture::fileBytes("five.edb");
+    RecordStore store;
+    QVERIFY(!store.open("five"));
+    QCOMPARE(fixture::fileBytes("five.edb"), before);
 }
 
 void TestRecordStore::writeScopeCommitsTogether()
