@@ -292,6 +292,11 @@ int exportCatalogue(const std::string& alias, std::ostream& out, std::ostream& e
         }
         writer.writeRecord(row);
     }
+    // A damaged part reads as empty: no CSV is written from it.
+    if (store.isDamaged()) {
+        err << program << databaseFile(alias) << " is damaged: " << store.damage() << '\n';
+        return exitDataError;
+    }
     out << csv.str() << std::flush;
     if (!out) {
         err << program << "cannot write the CSV\n";

@@ -1,6 +1,7 @@
 #include "MainController.h"
 
 #include "AboutWindow.h"
+#include "Boxes.h"
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
@@ -28,6 +29,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -39,6 +41,31 @@ MainController::MainController(RecordStore& store, ProgramState& state, MainWind
 {
     connectControls();
     connectCommands();
+    // Reported while the store is at work: acted on once the handler running
+    // now has finished.
+    RecordStore::setDamageHandler([this](const std::string& alias, const std::string& message) {
+        QTimer::singleShot(0, this, [this, alias, message] { onDamage(alias, message); });
+    });
+}
+
+MainController::~MainController()
+{
+    RecordStore::setDamageHandler({});
+}
+
+void MainController::onDamage(const std::string& alias, const std::string& message)
+{
+    ui::Dialogs::message(&m_window, QStringLiteral("此数据库已损坏，已将其关闭！"),
+                         ui::Dialogs::Error, QStringLiteral("错误"),
+                         QString::fromStdString(message));
+    m_browsing.store.close(alias);
+    if (alias != m_browsing.state.openCatalogue)
+        return;
+    m_browsing.state.openCatalogue.clear();
+    const MainControls& c = m_window.controls();
+    c.tree->removeAll();
+    for (int n = 1; n <= 12; ++n)
+        setBoxText(c.boxes[n], QString());
 }
 
 void MainController::connectControls()

@@ -20,6 +20,7 @@ class MainController final : public QObject
 
 public:
     MainController(RecordStore& store, ProgramState& state, MainWindow& window);
+    ~MainController() override;
 
     // The created event: shows the window, makes sure the personal catalogue
     // exists and opens the main catalogue.
@@ -31,6 +32,9 @@ private:
     void connectControls();
     void connectCommands();
     void refresh();
+    // A database turned out damaged: says so, closes it and, when it is the
+    // catalogue shown, empties the tree and the panels.
+    void onDamage(const std::string& alias, const std::string& message);
 
     // Opens a secondary window, modeless and owned by the main window, and runs
     // its created event; one that is open already is brought forward instead.

@@ -36,11 +36,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    RecordStore::setFatalHandler([](const std::string& message) {
-        ui::Dialogs::message(nullptr, QString::fromStdString(message), ui::Dialogs::Error,
-                             QStringLiteral("错误"));
-    });
-
     ProgramState state;
     RecordStore store;
     MainWindow window;

@@ -1,6 +1,6 @@
 #include "Database.h"
 
-#include "Fatal.h"
+#include "Damage.h"
 
 #include <climits>
 #include <cstdio>
@@ -272,7 +272,7 @@ void Database::dropCache()
     m_windowBlock = -1;
 }
 
-void Database::readBlock(std::size_t blockIndex)
+bool Database::readBlock(std::size_t blockIndex)
 {
     const int fieldCount = static_cast<int>(m_fields.size());
     const int first = static_cast<int>(blockIndex) * blockSize + 1;
@@ -314,25 +314,36 @@ void Database::readBlock(std::size_t blockIndex)
         damaged("第 " + std::to_string(missing) + " 条记录无法读出（" +
                 (rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string("记录编号不连续") : error) +
                 "）");
+        return false;
     }
+    return true;
 }
 
 Database::Block* Database::blockFor(int n, int& index)
 {
-    if (m_position < 1 || m_position > m_count)
+    if (m_position < 1 || m_position > m_count || !m_damage.empty())
         return nullptr;
     const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
     index = (m_position - 1) % blockSize;
     if (isKept(n) && blockIndex < m_kept.size() && index < m_kept[blockIndex].records())
         return &m_kept[blockIndex];
-    if (m_windowBlock != static_cast<long>(blockIndex) || index >= m_window.records())
-        readBlock(blockIndex);
-    return &m_window;
+    if ((m_windowBlock != static_cast<long>(blockIndex) || index >= m_window.records()) &&
+        !readBlock(blockIndex))
+        return nullptr;
+    return index < m_window.records() ? &m_window : nullptr;
 }
 
-void Database::damaged(const std::string& what) const
+void Database::damaged(const std::string& what)
 {
-    store::reportFatal("数据库“" + m_alias + "”已损坏：" + what + "。程序将退出。");
+    if (!m_damage.empty())
+        return;
+    m_damage = m_alias + ".edb：" + what;
+    store::reportDamage(m_alias, m_damage);
+}
+
+bool Database::writable()
+{
+    return m_damage.empty() || failed(m_damage);
 }
 
 std::string_view Database::readField(int n)
@@ -343,9 +354,11 @@ std::string_view Database::readField(int n)
     if (!block)
         return {};
     const Span& span = block->spans[static_cast<std::size_t>(index) * fieldCount + n - 1];
-    if (!span.isText)
+    if (!span.isText) {
         damaged("第 " + std::to_string(m_position) + " 条记录的第 " + std::to_string(n) +
                 " 个字段不是文本");
+        return {};
+    }
     return std::string_view(block->bytes).substr(span.offset, span.length);
 }
 
@@ -392,7 +405,7 @@ bool Database::failed(const std::string& why)
 
 bool Database::append(const std::vector<std::string>& values)
 {
-    if (!fits(values) || faultDue())
+    if (!writable() || !fits(values) || faultDue())
         return false;
     // The block that receives the record is read again when next visited.
     m_insert.bindInt(1, m_count + 1);
@@ -411,7 +424,7 @@ bool Database::modify(const std::vector<std::string>& values)
 {
     if (values.empty() || m_position < 1 || m_position > m_count)
         return failed("没有当前记录");
-    if (!fits(values) || faultDue())
+    if (!writable() || !fits(values) || faultDue())
         return false;
     sqlite::Statement& update = m_update[values.size()];
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -440,7 +453,7 @@ bool Database::markDeleted()
 {
     if (m_position < 1 || m_position > m_count)
         return failed("没有当前记录");
-    if (faultDue())
+    if (!writable() || faultDue())
         return false;
     m_markDeleted.bindInt(1, m_position);
     if (!m_markDeleted.run()) {
@@ -461,7 +474,7 @@ bool Database::pack()
 {
     dropCache();
     touch();
-    if (faultDue() || !beginUnit())
+    if (!writable() || faultDue() || !beginUnit())
         return false;
     std::vector<long long> dropped;
     sqlite::Statement marked(m_db.handle(),
@@ -492,7 +505,8 @@ bool Database::pack()
     if (!ok)
         failed(m_db.errorMessage());
     ok = endUnit(ok) && ok;
-    reloadCount();
+    if (!reloadCount())
+        damaged(m_lastError);
     m_position = 1;
     return ok;
 }
@@ -523,10 +537,11 @@ bool Database::zap()
 {
     dropCache();
     touch();
-    if (faultDue())
+    if (!writable() || faultDue())
         return false;
     const bool ok = m_db.exec("DELETE FROM records") || failed(m_db.errorMessage());
-    reloadCount();
+    if (!reloadCount())
+        damaged(m_lastError);
     m_position = 1;
     return ok;
 }
@@ -558,14 +573,16 @@ bool Database::endUnit(bool commit)
             m_db.exec(("ROLLBACK TO " + name).c_str());
             dropCache();
             touch();
-            reloadCount();
+            if (!reloadCount())
+                damaged(m_lastError);
             setPosition(m_position);
         }
         m_db.exec(("RELEASE " + name).c_str());
         return commit;
     }
     bool ok = false;
-    if (!m_unitFailed && !faultDue()) {
+    // Nothing read from a damaged database is ever committed.
+    if (!m_unitFailed && m_damage.empty() && !faultDue()) {
         ok = m_db.exec(("RELEASE " + name).c_str());
         if (!ok)
             failed(m_db.errorMessage());
@@ -576,7 +593,8 @@ bool Database::endUnit(bool commit)
         m_db.exec("ROLLBACK");
         dropCache();
         touch();
-        reloadCount();
+        if (!reloadCount())
+            damaged(m_lastError);
         setPosition(m_position);
     }
     return ok;

@@ -43,6 +43,7 @@ public:
     bool endUnit(bool commit);
 
     const std::string& lastError() const { return m_lastError; }
+    const std::string& damage() const { return m_damage; }
     std::uint64_t generation() const { return m_generation; }
     // Counts down to a failing write; see RecordStore::failWriteAfter.
     static int faultCountdown;
@@ -56,7 +57,7 @@ private:
     // The block that holds field n of the position, read when needed, and the
     // position's index in it; nullptr outside the records.
     Block* blockFor(int n, int& index);
-    void readBlock(std::size_t block);
+    bool readBlock(std::size_t block);
     void dropCache();
     bool reloadCount();
     bool renumberOneByOne();
@@ -65,7 +66,10 @@ private:
     bool failed(const std::string& why);
     // The records may have changed: a new generation.
     void touch();
-    [[noreturn]] void damaged(const std::string& what) const;
+    // Marks the database damaged (once) and tells the damage handler.
+    void damaged(const std::string& what);
+    // False, with the damage as the cause, once the database is damaged.
+    bool writable();
 
     std::string m_alias;
     sqlite::Connection m_db;
@@ -108,5 +112,6 @@ private:
     int m_unitDepth = 0;
     bool m_unitFailed = false;
     std::string m_lastError;
+    std::string m_damage;
     std::uint64_t m_generation = 0;
 };

@@ -36,9 +36,19 @@ void RecordStore::failWriteAfter(int n)
     Database::faultCountdown = n;
 }
 
-void RecordStore::setFatalHandler(FatalHandler handler)
+bool RecordStore::isDamaged() const
 {
-    store::setFatalHandler(std::move(handler));
+    return m_current && !m_current->damage().empty();
+}
+
+std::string RecordStore::damage() const
+{
+    return m_current ? m_current->damage() : std::string();
+}
+
+void RecordStore::setDamageHandler(DamageHandler handler)
+{
+    store::setDamageHandler(std::move(handler));
 }
 
 RecordStore::RecordStore() = default;

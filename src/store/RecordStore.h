@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FieldDef.h"
-#include "Fatal.h"
+#include "Damage.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +22,9 @@ class Database;
 // the last (recordCount() + 1).
 //
 // With no current database: navigation changes nothing, recordCount() is 0,
-// readField() gives empty text and every write returns false.
+// readField() gives empty text and every write returns false. A database found
+// damaged while in use (see Damage.h) reads as empty from there on and refuses
+// every write, so that nothing half-read is ever written back.
 //
 // Outside a WriteScope every write commits by itself. Inside one, the writes of
 // the scope commit together at commit() or not at all.
@@ -30,7 +32,7 @@ class RecordStore
 {
 public:
     using Predicate = std::function<bool()>;
-    using FatalHandler = store::FatalHandler;
+    using DamageHandler = store::DamageHandler;
 
     RecordStore();
     ~RecordStore();
@@ -102,7 +104,11 @@ public:
     // foreign, in use by another program, or the file system's own cause.
     const std::string& fileError() const { return m_fileError; }
 
-    static void setFatalHandler(FatalHandler handler);
+    // Whether the current database turned out damaged while in use, and how.
+    bool isDamaged() const;
+    std::string damage() const;
+
+    static void setDamageHandler(DamageHandler handler);
 
     // For tests: the n-th write from now (create, append, modify, remove, pack,
     // zap, or the commit of an outermost WriteScope) fails as a full disk would;

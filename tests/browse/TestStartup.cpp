@@ -55,6 +55,7 @@ private slots:
     void createsMissingPersonalCatalogue();
     void personalCatalogueThatCannotBeMade();
     void personalCatalogueThatIsNoCatalogue();
+    void damageFoundWhileBuildingTheTree();
     void existingPersonalCatalogueUntouched_data();
     void existingPersonalCatalogueUntouched();
     void missingMainCatalogue();
@@ -121,6 +122,28 @@ void TestStartup::personalCatalogueThatIsNoCatalogue()
     QCOMPARE(messages(), QStringList{message(0, defaultTitle(), mainFailure)});
     QVERIFY(h.items().isEmpty());
     QCOMPARE(QFileInfo(h.filePath("wdsj.edb")).size(), 0);
+}
+
+void TestStartup::damageFoundWhileBuildingTheTree()
+{
+    // A category that is a number, as a bad disk may leave it: found while the
+    // tree is built at start.
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", {{"A", "x"}, {"A", "y"}, {"B", "z"}}));
+    QVERIFY(h.makeCatalogue("swsj", {{"甲", "乙"}}));
+    QVERIFY(fixture::rawExec("data.edb", "UPDATE records SET f1 = 7 WHERE recno = 2"));
+    const QByteArray before = fixture::fileBytes("data.edb");
+    QVERIFY(h.start());
+    QTRY_COMPARE(messages(), QStringList{message(16, "错误", "此数据库已损坏，已将其关闭！")});
+    QVERIFY2(ui::Dialogs::shown().first().details.contains("data.edb：第 2 条记录的第 1 个字段"),
+             qPrintable(ui::Dialogs::shown().first().details));
+    QVERIFY(h.items().isEmpty());
+    QVERIFY(!h.store.isOpen("data"));
+    QCOMPARE(fixture::fileBytes("data.edb"), before);
+    // The program goes on: another catalogue opens.
+    h.clickNavigation(2);
+    QCOMPARE(h.items().size(), 2);
 }
 
 void TestStartup::existingPersonalCatalogueUntouched_data()

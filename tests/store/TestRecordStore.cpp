@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 using fixture::Record;
 
@@ -63,7 +61,7 @@ private slots:
     void failedWritesChangeNothing_data();
     void failedWritesChangeNothing();
     void repeatedRewritesReadBack();
-    void nonTextValueEndsTheProgram();
+    void damageFoundInUseIsReported();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -540,35 +538,37 @@ void TestRecordStore::repeatedRewritesReadBack()
              QString("K199n199,K199n398,K199n597,K199n796,K199n995"));
 }
 
-void TestRecordStore::nonTextValueEndsTheProgram()
+void TestRecordStore::damageFoundInUseIsReported()
 {
     QVERIFY(fixture::rawExec("five.edb", "UPDATE records SET f3 = 42 WHERE recno = 4"));
-    int pipeEnds[2];
-    QCOMPARE(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDERR_FILENO);
+    const QByteArray before = fixture::fileBytes("five.edb");
+    QStringList reported;
+    RecordStore::setDamageHandler([&reported](const std::string& alias, const std::string& message) {
+        reported << QString::fromStdString(alias + "|" + message);
+    });
+    {
         RecordStore store;
-        if (!store.open("five"))
-            _exit(7);
+        QVERIFY(store.open("five"));
+        RecordStore::WriteScope scope(store);
+        store.goTo(1);
+        QVERIFY(store.modify({"Z"}));
         store.goTo(4);
-        (void)store.readField(2); // a text field of the same record reads fine
-        (void)store.readField(3);
-        _exit(0);
+        QCOMPARE(store.readField(2), std::string_view("c1")); // a text field of it reads fine
+        QVERIFY(!store.isDamaged());
+        QCOMPARE(store.readField(3), std::string_view());
+        QVERIFY(store.isDamaged());
+        // From here on it reads as empty and writes nothing, the scope's
+        // earlier write included.
+        store.goTo(1);
+        QCOMPARE(store.readField(2), std::string_view());
+        QVERIFY(!store.modify({"Y"}));
+        QVERIFY(!scope.commit());
     }
-    close(pipeEnds[1]);
-    QByteArray message;
-    char buffer[512];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, n);
-    close(pipeEnds[0]);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), EXIT_FAILURE);
-    const QString text = QString::fromUtf8(message);
-    QVERIFY2(text.contains("five") && text.contains("第 4 条记录") && text.contains("第 3 个字段"),
-             qPrintable(text));
+    RecordStore::setDamageHandler({});
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported.first().startsWith("five|five.edb：第 4 条记录的第 3 个字段"),
+             qPrintable(reported.first()));
+    QCOMPARE(fixture::fileBytes("five.edb"), before);
 }
 
 QTEST_GUILESS_MAIN(TestRecordStore)
