@@ -1,6 +1,7 @@
 #include "Catalogues.h"
 #include "DataTool.h"
 #include "RecordStore.h"
+#include "StoreFixture.h"
 #include "Text.h"
 
 #include <QDir>
@@ -138,6 +139,7 @@ private slots:
     void exportFormat();
     void exportSkipsDeletedRecords();
     void exportRefusesBytesThatAreNotGbk();
+    void exportRefusesADamagedCatalogue();
     void importEncodings_data();
     void importEncodings();
     void badInput_data();
@@ -258,6 +260,17 @@ void TestDataTool::exportRefusesBytesThatAreNotGbk()
     QCOMPARE(exported.exitCode, 1);
     QVERIFY(exported.out.isEmpty());
     QVERIFY2(exported.err.contains("record 2, field 2"), exported.err.constData());
+}
+
+void TestDataTool::exportRefusesADamagedCatalogue()
+{
+    // A value that is not text, found while exporting: no CSV, a non-zero exit.
+    makeCatalogue("xksj", {{"a", "1", ""}, {"b", "2", ""}});
+    QVERIFY(fixture::rawExec("xksj.edb", "UPDATE records SET f2 = 5 WHERE recno = 2"));
+    const Outcome exported = runTool({"export", "xksj"});
+    QCOMPARE(exported.exitCode, 1);
+    QVERIFY(exported.out.isEmpty());
+    QVERIFY2(exported.err.contains("xksj.edb is damaged"), exported.err.constData());
 }
 
 void TestDataTool::importEncodings_data()
