@@ -124,17 +124,16 @@ std::optional<ImportError> buildCatalogue(const std::string& staging, const std:
 bool moveIntoPlace(const std::string& staging, const std::string& target, bool replace)
 {
     std::error_code error;
+    // A journal that a killed process left beside the old file would be played
+    // back into the new one when it is first opened: it goes first, so that no
+    // moment sees the new file beside it.
+    fs::remove(target + "-journal", error);
     if (replace)
         fs::rename(databaseFile(staging), target, error);
     else
         // Unlike a rename, a link refuses a file that has appeared meanwhile.
         fs::create_hard_link(databaseFile(staging), target, error);
-    if (error)
-        return false;
-    // A journal that a killed process left beside the old file would be played
-    // back into the new one when it is first opened.
-    fs::remove(target + "-journal", error);
-    return true;
+    return !error;
 }
 
 // UTF-8 for a GBK text, or nothing when the text would not come back the same
