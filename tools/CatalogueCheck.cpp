@@ -112,6 +112,9 @@ int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, std::vector<s
                 faults.push_back(where + ": " + std::to_string(value.size()) +
                                  " bytes, more than its maximum of " +
                                  std::to_string(fields[i].maxLength));
+            // The same rule as import and export: GB18030 as the standard defines it.
+            if (!text::isValidGbk(value))
+                faults.push_back(where + ": not GBK text");
         }
     }
     if (rc != SQLITE_DONE)

@@ -86,9 +86,19 @@ bool isValidGbk(std::string_view bytes)
             i += 2;
             continue;
         }
-        // GB18030 four-byte form: lead, digit, lead, digit.
+        // GB18030 four-byte form: lead, digit, lead, digit, and only where the
+        // standard maps it: the rest of the BMP (81 30 81 30 .. 84 31 A4 39) or
+        // the supplementary planes (90 30 81 30 .. E3 32 9A 35).
         if (second >= 0x30 && second <= 0x39 && i + 3 < size && p[i + 2] >= 0x81 &&
             p[i + 2] <= 0xFE && p[i + 3] >= 0x30 && p[i + 3] <= 0x39) {
+            const long linear =
+                (((lead - 0x81L) * 10 + (second - 0x30)) * 126 + (p[i + 2] - 0x81)) * 10 +
+                (p[i + 3] - 0x30);
+            constexpr long lastBmp = 39419;          // 84 31 A4 39
+            constexpr long firstSupplementary = 189000; // 90 30 81 30
+            if (linear > lastBmp &&
+                (linear < firstSupplementary || linear > firstSupplementary + 0xFFFFF))
+                return false;
             i += 4;
             continue;
         }

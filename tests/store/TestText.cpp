@@ -60,6 +60,11 @@ void TestText::encodings_data()
     QTest::newRow("cut gbk") << QByteArray("\xc9\xbd\xd2") << false << false;
     QTest::newRow("bad trail byte") << QByteArray("\xc9\x7f") << false << false;
     QTest::newRow("0xff") << QByteArray("a\xff") << false << false;
+    QTest::newRow("last four-byte BMP form") << QByteArray("\x84\x31\xa4\x39") << false << true;
+    QTest::newRow("past the BMP forms") << QByteArray("\x84\x31\xa5\x30") << false << false;
+    QTest::newRow("first supplementary form") << QByteArray("\x90\x30\x81\x30") << false << true;
+    QTest::newRow("last supplementary form") << QByteArray("\xe3\x32\x9a\x35") << false << true;
+    QTest::newRow("no such form") << QByteArray("\xfe\x39\xfe\x39") << false << false;
 }
 
 void TestText::encodings()

@@ -252,6 +252,13 @@ void TestCsv::encoding_data()
         << QByteArray("h\n汤\n汤\n\xFF\n") << false << QByteArray() << 4;
     QTest::newRow("GBK damaged on line 3")
         << (gbk("h\n汤\n") + "\xFF\n") << false << QByteArray() << 3;
+    // One character cut short in a UTF-8 file, whose bytes then happen to be
+    // well-formed GB18030: refused, not read as GBK.
+    QByteArray cut = "分类,名称\n粥类,山药粥\n";
+    cut.remove(22, 1); // the last byte of 山
+    QTest::newRow("UTF-8 with one character cut") << cut << false << QByteArray() << 2;
+    QTest::newRow("GB18030 form that maps to nothing")
+        << (gbk("h\n") + "\xFE\x39\xFE\x39\n") << false << QByteArray() << 2;
     QTest::newRow("byte order mark before GBK")
         << (QByteArray("\xEF\xBB\xBFh\n") + gbk("汤\n")) << false << QByteArray() << 2;
 }

@@ -434,6 +434,8 @@ void TestDataTool::check_data()
     QTest::newRow("category over its length as TEXT")
         << "UPDATE records SET f1 = '" + QString(51, 'x') + "' WHERE recno = 3" << 1
         << QStringList{"record 3, field 1", "51 bytes"};
+    QTest::newRow("invalid GBK") << "UPDATE records SET f4 = x'41FE39FE39' WHERE recno = 2" << 1
+                                 << QStringList{"record 2, field 4", "not GBK text", "1 fault"};
     QTest::newRow("two faults in one record")
         << "UPDATE records SET f1 = NULL, f5 = 3 WHERE recno = 2" << 1
         << QStringList{"record 2, field 1", "record 2, field 5", "2 faults"};
