@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test.
+# Installs what is missing, builds with warnings as errors and runs every test,
+# then runs them all again under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh -DVANDREL_WERROR=ON -DVANDREL_BUILD_TESTS=ON -DVANDREL_BUILD_BENCH=ON
-cd build
-ctest --output-on-failure -j2
+(cd build && ctest --output-on-failure -j2)
+
+# The same suite again under AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer, in a build of its own.
+cmake -S . -B build-sanitizers -DCMAKE_BUILD_TYPE=Debug -DVANDREL_WERROR=ON \
+  -DVANDREL_BUILD_TESTS=ON -DVANDREL_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build build-sanitizers -j"$(nproc)"
+cd build-sanitizers
+LSAN_OPTIONS=suppressions="$PWD/../tests/sanitizers/leaks.supp" UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j2
