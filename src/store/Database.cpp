@@ -5,8 +5,9 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,9 +74,9 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
         return false;
     }
     // Build the file under a temporary name so that no half-made catalogue is
-    // ever seen under the real one.
-    // Unique to this process and call, so that two programs creating the same
-    // file at once never share, delete or link each other's half-made file.
+    // ever seen under the real one; the name is unique to this process and
+    // call, so that two programs creating the same file at once never share,
+    // delete or link each other's half-made file.
     static int calls = 0;
     const std::string temporary =
         path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++calls);
