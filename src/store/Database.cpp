@@ -571,15 +571,18 @@ bool Database::endUnit(bool commit)
         if (!commit) {
             // Records the unit added or removed are gone again: the count and
             // the position must follow, or a later read finds a hole.
-            m_db.exec(("ROLLBACK TO " + name).c_str());
+            if (!m_db.exec(("ROLLBACK TO " + name).c_str()))
+                m_unitFailed = true;
             dropCache();
             touch();
             if (!reloadCount())
                 damaged(m_lastError);
             setPosition(m_position);
         }
-        m_db.exec(("RELEASE " + name).c_str());
-        return commit;
+        // A savepoint that can't be released takes the whole action with it.
+        if (!m_db.exec(("RELEASE " + name).c_str()))
+            m_unitFailed = true;
+        return commit && !m_unitFailed;
     }
     bool ok = false;
     // Nothing read from a damaged database is ever committed.

@@ -1,5 +1,6 @@
 #include "Sqlite.h"
 
+#include <climits>
 #include <utility>
 
 namespace sqlite {
@@ -59,40 +60,61 @@ Statement::~Statement()
     sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement&& other) noexcept : m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+Statement::Statement(Statement&& other) noexcept
+    : m_stmt(std::exchange(other.m_stmt, nullptr)),
+      m_bindError(std::exchange(other.m_bindError, SQLITE_OK))
+{
+}
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {
     if (this != &other) {
         sqlite3_finalize(m_stmt);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_bindError = std::exchange(other.m_bindError, SQLITE_OK);
     }
     return *this;
 }
 
 void Statement::reset()
 {
+    m_bindError = SQLITE_OK;
     if (m_stmt) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
 }
 
+void Statement::noteBind(int rc)
+{
+    if (rc != SQLITE_OK && m_bindError == SQLITE_OK)
+        m_bindError = rc;
+}
+
 void Statement::bindInt(int index, long long value)
 {
-    sqlite3_bind_int64(m_stmt, index, value);
+    noteBind(m_stmt ? sqlite3_bind_int64(m_stmt, index, value) : SQLITE_MISUSE);
 }
 
 void Statement::bindBytes(int index, std::string_view bytes)
 {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        noteBind(SQLITE_TOOBIG);
+        return;
+    }
     // A non-null pointer keeps an empty text an empty BLOB rather than NULL.
     static const char empty = 0;
-    sqlite3_bind_blob(m_stmt, index, bytes.empty() ? &empty : bytes.data(),
-                      static_cast<int>(bytes.size()), SQLITE_STATIC);
+    noteBind(m_stmt ? sqlite3_bind_blob(m_stmt, index, bytes.empty() ? &empty : bytes.data(),
+                                        static_cast<int>(bytes.size()), SQLITE_STATIC)
+                    : SQLITE_MISUSE);
 }
 
 int Statement::step()
 {
+    // A value that could not be bound would leave the old one, or NULL, in
+    // its place: the statement does not run.
+    if (m_bindError != SQLITE_OK)
+        return m_bindError;
     return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
 }
 
@@ -102,6 +124,7 @@ bool Statement::run()
     while (rc == SQLITE_ROW)
         rc = step();
     const bool ok = rc == SQLITE_DONE;
+    m_bindError = SQLITE_OK;
     sqlite3_reset(m_stmt);
     return ok;
 }

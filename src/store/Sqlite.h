@@ -45,7 +45,8 @@ public:
     // The bytes are not copied: they must stay alive until the statement has
     // run and been reset.
     void bindBytes(int index, std::string_view bytes);
-    // SQLITE_ROW, SQLITE_DONE or an error code.
+    // SQLITE_ROW, SQLITE_DONE or an error code; a bind that failed since the
+    // last reset or run is that error, and nothing runs.
     int step();
     // Runs to completion; true when it finished without error.
     bool run();
@@ -55,7 +56,10 @@ public:
     std::string_view columnBytes(int column) const;
 
 private:
+    void noteBind(int rc);
+
     sqlite3_stmt* m_stmt = nullptr;
+    int m_bindError = SQLITE_OK;
 };
 
 // BEGIN … COMMIT, rolled back when left without commit().

@@ -1,5 +1,6 @@
 #include "Catalogues.h"
 #include "RecordStore.h"
+#include "Sqlite.h"
 #include "StoreFixture.h"
 #include "Text.h"
 
@@ -62,6 +63,7 @@ private slots:
     void failedWritesChangeNothing();
     void repeatedRewritesReadBack();
     void damageFoundInUseIsReported();
+    void failedBindRunsNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -569,6 +571,25 @@ void TestRecordStore::damageFoundInUseIsReported()
     QVERIFY2(reported.first().startsWith("five|five.edb：第 4 条记录的第 3 个字段"),
              qPrintable(reported.first()));
     QCOMPARE(fixture::fileBytes("five.edb"), before);
+}
+
+void TestRecordStore::failedBindRunsNothing()
+{
+    // A value too long for SQLite must not leave NULL in its place.
+    sqlite::Connection db;
+    QVERIFY(db.open("bind.db", true));
+    QVERIFY(db.exec("CREATE TABLE t(v BLOB)"));
+    sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, 10);
+    sqlite::Statement insert(db.handle(), "INSERT INTO t VALUES(?)");
+    const std::string tooLong(20, 'x');
+    insert.bindBytes(1, tooLong);
+    QVERIFY(!insert.run());
+    insert.bindBytes(1, "short");
+    QVERIFY(insert.run());
+    sqlite::Statement rows(db.handle(), "SELECT count(*), count(v) FROM t");
+    QCOMPARE(rows.step(), SQLITE_ROW);
+    QCOMPARE(rows.columnInt(0), 1LL);
+    QCOMPARE(rows.columnInt(1), 1LL);
 }
 
 QTEST_GUILESS_MAIN(TestRecordStore)
