@@ -1,5 +1,6 @@
 #include "PrintPreviewWindow.h"
 
+#include "Browsing.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "RecordStore.h"
@@ -24,13 +25,6 @@ std::string greeting()
                            "\r\n食疗名称：");
 }
 
-QString shownText(const std::string& gbk)
-{
-    QString shown = text::toQString(gbk);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return shown;
-}
-
 } // namespace
 
 PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
@@ -51,7 +45,7 @@ PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
 void PrintPreviewWindow::onCreated()
 {
     m_text = compose(m_store);
-    m_box->setPlainText(shownText(m_text));
+    m_box->setPlainText(displayText(m_text));
 }
 
 std::string PrintPreviewWindow::compose(RecordStore& store)
@@ -71,7 +65,7 @@ void PrintPreviewWindow::printOn(QPrinter& printer) const
 {
     QTextDocument document;
     document.setDefaultFont(m_box->font());
-    document.setPlainText(shownText(m_text));
+    document.setPlainText(displayText(m_text));
     document.print(&printer);
 }
 
