@@ -483,8 +483,7 @@ bool Database::pack()
     int rc = SQLITE_OK;
     while ((rc = marked.step()) == SQLITE_ROW)
         dropped.push_back(marked.columnInt(0));
-    marked.reset();
-    bool ok = rc == SQLITE_DONE && m_db.exec("DELETE FROM records WHERE deleted <> 0");
+    bool ok = marked.reset() && rc == SQLITE_DONE && m_db.exec("DELETE FROM records WHERE deleted <> 0");
     // The records between two dropped ones move down by the number dropped
     // before them, one stretch per statement. SQLite walks a stretch in
     // ascending order, so each record moves into a number that is free by
@@ -520,8 +519,7 @@ bool Database::renumberOneByOne()
     int rc = SQLITE_OK;
     while ((rc = remaining.step()) == SQLITE_ROW)
         numbers.push_back(remaining.columnInt(0));
-    remaining.reset();
-    bool ok = rc == SQLITE_DONE;
+    bool ok = remaining.reset() && rc == SQLITE_DONE;
     sqlite::Statement renumber(m_db.handle(), "UPDATE records SET recno = ? WHERE recno = ?");
     for (std::size_t i = 0; ok && i < numbers.size(); ++i) {
         const long long wanted = static_cast<long long>(i) + 1;
@@ -593,8 +591,12 @@ bool Database::endUnit(bool commit)
     }
     if (!ok) {
         // A whole rollback: releasing the savepoint after rolling back to it
-        // would still commit an empty transaction and touch the file.
-        m_db.exec("ROLLBACK");
+        // would still commit an empty transaction and touch the file. A
+        // rollback SQLite refuses closes the connection, and the file with it.
+        if (!m_db.rollback()) {
+            damaged("未完成的修改无法撤销，数据库已关闭");
+            return false;
+        }
         dropCache();
         touch();
         if (!reloadCount())

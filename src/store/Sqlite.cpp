@@ -41,6 +41,16 @@ bool Connection::exec(const char* sql)
     return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool Connection::rollback()
+{
+    if (!m_db || sqlite3_get_autocommit(m_db))
+        return true;
+    if (exec("ROLLBACK") || sqlite3_get_autocommit(m_db))
+        return true;
+    close();
+    return false;
+}
+
 std::string Connection::errorMessage() const
 {
     return m_db ? sqlite3_errmsg(m_db) : "no database";
@@ -76,13 +86,14 @@ Statement& Statement::operator=(Statement&& other) noexcept
     return *this;
 }
 
-void Statement::reset()
+bool Statement::reset()
 {
     m_bindError = SQLITE_OK;
-    if (m_stmt) {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-    }
+    if (!m_stmt)
+        return false;
+    const bool ok = sqlite3_reset(m_stmt) == SQLITE_OK;
+    sqlite3_clear_bindings(m_stmt);
+    return ok;
 }
 
 void Statement::noteBind(int rc)
@@ -154,7 +165,7 @@ Transaction::Transaction(Connection& db) : m_db(db)
 Transaction::~Transaction()
 {
     if (m_active)
-        m_db.exec("ROLLBACK");
+        m_db.rollback();
 }
 
 bool Transaction::commit()
@@ -164,7 +175,7 @@ bool Transaction::commit()
     m_active = false;
     if (m_db.exec("COMMIT"))
         return true;
-    m_db.exec("ROLLBACK");
+    m_db.rollback();
     return false;
 }
 

@@ -20,6 +20,10 @@ public:
     bool open(const std::string& path, bool create);
     void close();
     bool exec(const char* sql);
+    // Ends the open transaction, if any. When SQLite can't roll it back, the
+    // connection is closed, which rolls it back: it must never stay open for
+    // later writes to join. False when the connection had to be closed.
+    bool rollback();
     sqlite3* handle() const { return m_db; }
     std::string errorMessage() const;
 
@@ -39,7 +43,8 @@ public:
     Statement& operator=(Statement&& other) noexcept;
 
     bool isValid() const { return m_stmt != nullptr; }
-    void reset();
+    // False when the last run ended in an error (the same error step() gave).
+    bool reset();
     void bindInt(int index, long long value);
     // Binds bytes as a BLOB: texts are stored exactly as the bytes they are.
     // The bytes are not copied: they must stay alive until the statement has
