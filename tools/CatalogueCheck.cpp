@@ -1,6 +1,7 @@
 #include "CatalogueCheck.h"
 
 #include "Catalogues.h"
+#include "Damage.h"
 #include "DataTool.h"
 #include "RecordStore.h"
 #include "Sqlite.h"
@@ -122,6 +123,24 @@ int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, std::vector<s
     return count;
 }
 
+// The check reads and never writes, so a journal beside the file is neither
+// played back nor read past: what the file holds is not yet what it will hold.
+std::vector<std::string> journalFaults(const std::string& path)
+{
+    switch (store::journalBeside(path)) {
+    case store::Journal::Stale:
+        return {"the journal " + path +
+                "-journal belongs to another file; opening the "
+                "catalogue would write that file's pages into it"};
+    case store::Journal::Pending:
+        return {"an unfinished change waits in " + path +
+                "-journal; the next program to open the catalogue rolls it back"};
+    case store::Journal::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 int checkCatalogue(const std::string& alias, std::ostream& out, std::ostream& err)
@@ -133,13 +152,16 @@ int checkCatalogue(const std::string& alias, std::ostream& out, std::ostream& er
         return exitDataError;
     }
 
-    std::vector<std::string> faults;
+    std::vector<std::string> faults = journalFaults(path);
     int count = 0;
-    const ReadOnlyDatabase db = openReadOnly(path);
-    if (!db)
-        faults.push_back("cannot be opened");
-    else
-        checkIntegrity(db.get(), faults);
+    ReadOnlyDatabase db(nullptr, &sqlite3_close_v2);
+    if (faults.empty()) {
+        db = openReadOnly(path);
+        if (!db)
+            faults.push_back("cannot be opened");
+        else
+            checkIntegrity(db.get(), faults);
+    }
     // The later checks read through structures that are only sound when this
     // much holds.
     if (faults.empty()) {
@@ -147,8 +169,7 @@ int checkCatalogue(const std::string& alias, std::ostream& out, std::ostream& er
         if (store.open(alias)) {
             count = checkRecords(db.get(), store.fields(), faults);
         } else {
-            faults.push_back("not a catalogue: the store refuses it (foreign, damaged or of "
-                             "another format version)");
+            faults.push_back("not a catalogue: " + describeProblem(store.fileProblem()));
             // Refused for its records (their numbering, say): the walk says where.
             const std::vector<FieldDef> fields = catalogues::schemaFor(alias);
             if (fieldCount(db.get()) == static_cast<long long>(fields.size()))

@@ -150,6 +150,41 @@ std::optional<std::string> exportedText(std::string_view gbk)
 
 } // namespace
 
+std::string describeProblem(const store::Problem& problem)
+{
+    using store::Fault;
+    const std::string record = "record " + std::to_string(problem.record);
+    const std::string detail = problem.detail.empty() ? "" : ": " + problem.detail;
+    switch (problem.fault) {
+    case Fault::None:
+        return "no fault";
+    case Fault::BadName:
+        return "not a plain file name";
+    case Fault::Missing:
+        return "no such file";
+    case Fault::CannotOpen:
+        return "the file cannot be opened" + detail;
+    case Fault::InUse:
+        return "in use by another program";
+    case Fault::Foreign:
+        return "not an intact catalogue (foreign, damaged or of another format version)" + detail;
+    case Fault::StaleJournal:
+        return "the journal beside it belongs to another file; nothing was changed";
+    case Fault::Numbering:
+        return "the records are not numbered 1 to " + std::to_string(problem.record);
+    case Fault::Gap:
+        return record + " is missing: the record numbers have a gap";
+    case Fault::Unreadable:
+        return (problem.record > 0 ? record : std::string("the records")) + " cannot be read" +
+               detail;
+    case Fault::NotText:
+        return record + ", field " + std::to_string(problem.field) + " is not text";
+    case Fault::Unrecoverable:
+        return "an unfinished change could not be rolled back";
+    }
+    return "unknown fault";
+}
+
 std::string usage()
 {
     return "usage: vandrel-db import ALIAS FILE.csv [--replace]\n"
@@ -255,7 +290,8 @@ int exportCatalogue(const std::string& alias, std::ostream& out, std::ostream& e
 {
     RecordStore store;
     if (!store.open(alias)) {
-        err << program << "cannot open " << databaseFile(alias) << " as a catalogue\n";
+        err << program << "cannot open " << databaseFile(alias)
+            << " as a catalogue: " << describeProblem(store.fileProblem()) << '\n';
         return exitDataError;
     }
     const std::vector<FieldDef> fields = store.fields();
@@ -283,8 +319,8 @@ int exportCatalogue(const std::string& alias, std::ostream& out, std::ostream& e
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const auto value = exportedText(store.readField(static_cast<int>(i) + 1));
             if (!value) {
-                err << program << "record " << recno << ", " << fieldLabel(i, fields[i])
-                    << ": not GBK text, cannot be written as UTF-8\n";
+                err << program << databaseFile(alias) << ", record " << recno << ", "
+                    << fieldLabel(i, fields[i]) << ": not GBK text, cannot be written as UTF-8\n";
                 return exitDataError;
             }
             row.push_back(*value);
@@ -293,7 +329,8 @@ int exportCatalogue(const std::string& alias, std::ostream& out, std::ostream& e
     }
     // A damaged part reads as empty: no CSV is written from it.
     if (store.isDamaged()) {
-        err << program << databaseFile(alias) << " is damaged: " << store.damage() << '\n';
+        err << program << databaseFile(alias)
+            << " is damaged: " << describeProblem(store.damageProblem()) << '\n';
         return exitDataError;
     }
     out << csv.str() << std::flush;
@@ -308,7 +345,8 @@ int printSchema(const std::string& alias, std::ostream& out, std::ostream& err)
 {
     RecordStore store;
     if (!store.open(alias)) {
-        err << program << "cannot open " << databaseFile(alias) << " as a catalogue\n";
+        err << program << "cannot open " << databaseFile(alias)
+            << " as a catalogue: " << describeProblem(store.fileProblem()) << '\n';
         return exitDataError;
     }
     const std::vector<FieldDef> fields = store.fields();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Damage.h"
+
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,6 +24,9 @@ std::string usage();
 // Letters, digits, '_' and '-', not starting with '-': a bare file name that
 // cannot be taken for an option.
 bool isPlainAlias(std::string_view alias);
+
+// The data tool's own wording of what is wrong with a catalogue file.
+std::string describeProblem(const store::Problem& problem);
 
 inline std::string databaseFile(const std::string& alias)
 {

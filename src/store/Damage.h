@@ -5,6 +5,46 @@
 
 namespace store {
 
+// What is wrong with a catalogue file, apart from its wording, so that the
+// program and the data tool can each say it in their own language.
+enum class Fault
+{
+    None,
+    BadName,       // the name is not a plain file name
+    Missing,       // no such file
+    CannotOpen,    // the file system refuses it
+    InUse,         // another process holds it locked
+    Foreign,       // not an intact catalogue of ours
+    StaleJournal,  // the journal beside it belongs to another file
+    Numbering,     // the records are not numbered 1 .. N; `record` is N
+    Gap,           // record `record` is missing from the numbering
+    Unreadable,    // record `record` (0: the records) can't be read
+    NotText,       // field `field` of record `record` is not text
+    Unrecoverable, // an unfinished change could not be rolled back
+};
+
+struct Problem
+{
+    Fault fault = Fault::None;
+    long long record = 0;
+    int field = 0;
+    std::string detail; // SQLite's or the file system's own words, if any
+};
+
+// A journal beside a file is the unfinished part of a write, played back into
+// the file by the next read. One that belongs to another file (the catalogue
+// replaced by hand meanwhile) would write that file's pages into this one.
+enum class Journal
+{
+    None,    // none, or one SQLite would not play back
+    Pending, // this file's own, or one that can't be told apart from it
+    Stale,   // another file's
+};
+Journal journalBeside(const std::string& path);
+
+// The program's own (Chinese) wording of a problem.
+std::string describe(const Problem& problem);
+
 // Called when a database turns out damaged while in use: a page that can't be
 // read, records that are no longer numbered 1 .. N, a value that is not text.
 // The database then reads as empty from the damaged place on and refuses

@@ -1,7 +1,5 @@
 #include "Database.h"
 
-#include "Damage.h"
-
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -123,24 +121,36 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
 }
 
 std::shared_ptr<Database> Database::openFile(const std::string& alias, const std::string& path,
-                                             std::string& why)
+                                             store::Problem& why)
 {
+    using store::Fault;
+    why = {};
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        why = "文件不存在";
+        why.fault = Fault::Missing;
+        return nullptr;
+    }
+    if (store::journalBeside(path) == store::Journal::Stale) {
+        why.fault = Fault::StaleJournal;
         return nullptr;
     }
     std::shared_ptr<Database> db(new Database);
     db->m_alias = alias;
     if (!db->m_db.open(path, false)) {
-        why = "无法打开文件";
+        why = {Fault::CannotOpen, 0, 0, db->m_db.errorMessage()};
         return nullptr;
     }
     if (!db->prepare()) {
-        const int code = sqlite3_errcode(db->m_db.handle()) & 0xFF;
-        why = code == SQLITE_BUSY || code == SQLITE_LOCKED ? "文件正被另一个程序使用"
-              : !db->m_lastError.empty()                   ? db->m_lastError
-                                                           : "不是完好的Vandrel数据库";
+        const int code = sqlite3_errcode(db->m_db.handle());
+        if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+            why.fault = Fault::InUse;
+        else if (db->m_countProblem.fault != Fault::None)
+            why = db->m_countProblem;
+        else
+            why = {Fault::Foreign, 0, 0,
+                   code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE
+                       ? std::string()
+                       : db->m_db.errorMessage()};
         return nullptr;
     }
     return db;
@@ -210,16 +220,19 @@ bool Database::reloadCount()
     // beyond the int range, a read that fails) is damage, never a count.
     sqlite::Statement shape(m_db.handle(),
                             "SELECT count(*), ifnull(min(recno), 1), ifnull(max(recno), 0) FROM records");
+    m_countProblem = {};
     if (shape.step() != SQLITE_ROW) {
         m_count = 0;
-        return failed(m_db.errorMessage());
+        m_countProblem = {store::Fault::Unreadable, 0, 0, m_db.errorMessage()};
+        return failed(store::describe(m_countProblem));
     }
     const long long count = shape.columnInt(0);
     const long long lowest = shape.columnInt(1);
     const long long highest = shape.columnInt(2);
     if (lowest != 1 || highest != count || count > INT_MAX) {
         m_count = 0;
-        return failed("记录编号不是 1 至 " + std::to_string(count));
+        m_countProblem = {store::Fault::Numbering, count, 0, {}};
+        return failed(store::describe(m_countProblem));
     }
     m_count = static_cast<int>(count);
     return true;
@@ -312,9 +325,10 @@ bool Database::readBlock(std::size_t blockIndex)
         const int missing = first + m_window.records();
         kept.clear();
         m_windowBlock = -1;
-        damaged("第 " + std::to_string(missing) + " 条记录无法读出（" +
-                (rc == SQLITE_ROW || rc == SQLITE_DONE ? std::string("记录编号不连续") : error) +
-                "）");
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            damaged({store::Fault::Gap, missing, 0, {}});
+        else
+            damaged({store::Fault::Unreadable, missing, 0, error});
         return false;
     }
     return true;
@@ -334,11 +348,12 @@ Database::Block* Database::blockFor(int n, int& index)
     return index < m_window.records() ? &m_window : nullptr;
 }
 
-void Database::damaged(const std::string& what)
+void Database::damaged(const store::Problem& problem)
 {
     if (!m_damage.empty())
         return;
-    m_damage = m_alias + ".edb：" + what;
+    m_damageProblem = problem;
+    m_damage = m_alias + ".edb：" + store::describe(problem);
     store::reportDamage(m_alias, m_damage);
 }
 
@@ -356,8 +371,7 @@ std::string_view Database::readField(int n)
         return {};
     const Span& span = block->spans[static_cast<std::size_t>(index) * fieldCount + n - 1];
     if (!span.isText) {
-        damaged("第 " + std::to_string(m_position) + " 条记录的第 " + std::to_string(n) +
-                " 个字段不是文本");
+        damaged({store::Fault::NotText, m_position, n, {}});
         return {};
     }
     return std::string_view(block->bytes).substr(span.offset, span.length);
@@ -506,7 +520,7 @@ bool Database::pack()
         failed(m_db.errorMessage());
     ok = endUnit(ok) && ok;
     if (!reloadCount())
-        damaged(m_lastError);
+        damaged(m_countProblem);
     m_position = 1;
     return ok;
 }
@@ -540,7 +554,7 @@ bool Database::zap()
         return false;
     const bool ok = m_db.exec("DELETE FROM records") || failed(m_db.errorMessage());
     if (!reloadCount())
-        damaged(m_lastError);
+        damaged(m_countProblem);
     m_position = 1;
     return ok;
 }
@@ -574,7 +588,7 @@ bool Database::endUnit(bool commit)
             dropCache();
             touch();
             if (!reloadCount())
-                damaged(m_lastError);
+                damaged(m_countProblem);
             setPosition(m_position);
         }
         // A savepoint that can't be released takes the whole action with it.
@@ -594,13 +608,13 @@ bool Database::endUnit(bool commit)
         // would still commit an empty transaction and touch the file. A
         // rollback SQLite refuses closes the connection, and the file with it.
         if (!m_db.rollback()) {
-            damaged("未完成的修改无法撤销，数据库已关闭");
+            damaged({store::Fault::Unrecoverable, 0, 0, {}});
             return false;
         }
         dropCache();
         touch();
         if (!reloadCount())
-            damaged(m_lastError);
+            damaged(m_countProblem);
         setPosition(m_position);
     }
     return ok;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Damage.h"
 #include "FieldDef.h"
 #include "Sqlite.h"
 
@@ -21,7 +22,7 @@ public:
     // nullptr, with the cause in `why`, for a missing, damaged, foreign or
     // locked file.
     static std::shared_ptr<Database> openFile(const std::string& alias, const std::string& path,
-                                              std::string& why);
+                                              store::Problem& why);
 
     const std::string& alias() const { return m_alias; }
     const std::vector<FieldDef>& fields() const { return m_fields; }
@@ -44,6 +45,7 @@ public:
 
     const std::string& lastError() const { return m_lastError; }
     const std::string& damage() const { return m_damage; }
+    const store::Problem& damageProblem() const { return m_damageProblem; }
     std::uint64_t generation() const { return m_generation; }
     // Counts down to a failing write; see RecordStore::failWriteAfter.
     static int faultCountdown;
@@ -67,7 +69,7 @@ private:
     // The records may have changed: a new generation.
     void touch();
     // Marks the database damaged (once) and tells the damage handler.
-    void damaged(const std::string& what);
+    void damaged(const store::Problem& problem);
     // False, with the damage as the cause, once the database is damaged.
     bool writable();
 
@@ -113,5 +115,7 @@ private:
     bool m_unitFailed = false;
     std::string m_lastError;
     std::string m_damage;
+    store::Problem m_damageProblem;
+    store::Problem m_countProblem; // why the last reloadCount() failed
     std::uint64_t m_generation = 0;
 };

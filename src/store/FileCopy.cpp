@@ -50,7 +50,7 @@ bool copyDatabase(const std::string& source, const std::string& target, std::str
 
 bool isDatabase(const std::string& path)
 {
-    std::string why;
+    store::Problem why;
     return Database::openFile("check", path, why) != nullptr;
 }
 

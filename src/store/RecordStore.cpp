@@ -46,6 +46,11 @@ std::string RecordStore::damage() const
     return m_current ? m_current->damage() : std::string();
 }
 
+store::Problem RecordStore::damageProblem() const
+{
+    return m_current ? m_current->damageProblem() : store::Problem();
+}
+
 void RecordStore::setDamageHandler(DamageHandler handler)
 {
     store::setDamageHandler(std::move(handler));
@@ -56,8 +61,10 @@ RecordStore::~RecordStore() = default;
 
 bool RecordStore::create(const std::string& name, const std::vector<FieldDef>& fields)
 {
+    m_fileProblem = {};
     if (!isPlainName(name)) {
-        m_fileError = "名称不是简单的文件名";
+        m_fileProblem.fault = store::Fault::BadName;
+        m_fileError = store::describe(m_fileProblem);
         return false;
     }
     return Database::createFile(fileName(name), fields, m_fileError);
@@ -65,13 +72,16 @@ bool RecordStore::create(const std::string& name, const std::vector<FieldDef>& f
 
 bool RecordStore::open(const std::string& name)
 {
-    if (!isPlainName(name)) {
-        m_fileError = "名称不是简单的文件名";
+    m_fileProblem = {};
+    if (!isPlainName(name))
+        m_fileProblem.fault = store::Fault::BadName;
+    auto db = m_fileProblem.fault == store::Fault::None
+                  ? Database::openFile(name, fileName(name), m_fileProblem)
+                  : nullptr;
+    if (!db) {
+        m_fileError = store::describe(m_fileProblem);
         return false;
     }
-    auto db = Database::openFile(name, fileName(name), m_fileError);
-    if (!db)
-        return false;
     close(name);
     m_open[name] = db;
     m_current = db;

@@ -103,10 +103,13 @@ public:
     // Why the last create() or open() that failed did so: missing, damaged,
     // foreign, in use by another program, or the file system's own cause.
     const std::string& fileError() const { return m_fileError; }
+    // The cause of the last open() that failed, apart from its wording.
+    const store::Problem& fileProblem() const { return m_fileProblem; }
 
     // Whether the current database turned out damaged while in use, and how.
     bool isDamaged() const;
     std::string damage() const;
+    store::Problem damageProblem() const;
 
     static void setDamageHandler(DamageHandler handler);
 
@@ -137,5 +140,6 @@ private:
 
     std::map<std::string, std::shared_ptr<Database>> m_open;
     std::string m_fileError;
+    store::Problem m_fileProblem;
     std::shared_ptr<Database> m_current;
 };
