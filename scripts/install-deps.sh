@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev
   unicode-data bzip2
   libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
 )
