@@ -11,7 +11,7 @@ scripts/build.sh -DVANDREL_WERROR=ON -DVANDREL_BUILD_TESTS=ON -DVANDREL_BUILD_BE
 # The same suite again under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer, in a build of its own.
 cmake -S . -B build-sanitizers -DCMAKE_BUILD_TYPE=Debug -DVANDREL_WERROR=ON \
-  -DVANDREL_BUILD_TESTS=ON -DVANDREL_BUILD_BENCH=OFF \
+  -DVANDREL_BUILD_TESTS=ON -DVANDREL_BUILD_BENCH=OFF -DVANDREL_PACKAGING=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build build-sanitizers -j"$(nproc)"
@@ -22,6 +22,7 @@ cmake --build build-sanitizers -j"$(nproc)"
 # The libFuzzer targets, built by clang, each run once over its checked-in corpus.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVANDREL_WERROR=ON \
   -DVANDREL_BUILD_TESTS=ON -DVANDREL_TEST_DIRS= -DVANDREL_BUILD_BENCH=OFF -DVANDREL_BUILD_FUZZ=ON \
+  -DVANDREL_PACKAGING=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_csv_reader fuzz_csv_encoding fuzz_gbk

@@ -191,6 +191,7 @@ std::string usage()
            "       vandrel-db export ALIAS > FILE.csv\n"
            "       vandrel-db schema ALIAS\n"
            "       vandrel-db check ALIAS\n"
+           "       vandrel-db --help | --version\n"
            "ALIAS names the catalogue ALIAS.edb in the working directory; CSV files are\n"
            "read in UTF-8 or GBK and written in UTF-8.\n";
 }
@@ -215,6 +216,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::string& command = args.front();
     if (command == "help" || command == "-h" || command == "--help") {
         out << usage();
+        return exitOk;
+    }
+    if (command == "--version") {
+        out << "vandrel-db (Vandrel) " VANDREL_VERSION "\n";
         return exitOk;
     }
     if (command != "import" && command != "export" && command != "schema" && command != "check")

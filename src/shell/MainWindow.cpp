@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AccessibleNames.h"
 #include "Controls.h"
 #include "PictureButton.h"
 #include "Pictures.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     move(0, 0);
     setFixedSize(clientWidth, menuBar()->sizeHint().height() + clientHeight);
+    ui::nameControls(this);
 }
 
 void MainWindow::buildMenus()
@@ -152,14 +154,16 @@ void MainWindow::buildSearchGroup(QWidget* client)
     QGroupBox* search = group(client, "分组框1", {200, 48, 576, 40}, "食疗查询：");
     m_controls.searchGroup = search;
 
-    label(search, "标签3", {16, 16, 112, 16}, "您查询的数据库是：");
+    QLabel* databaseLabel = label(search, "标签3", {16, 16, 112, 16}, "您查询的数据库是：");
     m_controls.databaseBox = place<QLineEdit>(search, "编辑框13", {128, 14, 128, 20});
+    databaseLabel->setBuddy(m_controls.databaseBox);
     QPalette blueText = m_controls.databaseBox->palette();
     blueText.setColor(QPalette::Text, Qt::blue);
     m_controls.databaseBox->setPalette(blueText);
 
-    label(search, "标签4", {264, 16, 96, 16}, "请输入查询名称：");
+    QLabel* queryLabel = label(search, "标签4", {264, 16, 96, 16}, "请输入查询名称：");
     m_controls.queryBox = place<QLineEdit>(search, "查询名称", {368, 14, 104, 20});
+    queryLabel->setBuddy(m_controls.queryBox);
     m_controls.searchButton = button(search, "按钮1", {496, 14, 50, 20}, "查询");
 }
 
@@ -191,17 +195,17 @@ void MainWindow::buildFoodPanel(QWidget* client)
     m_controls.foodCancel = button(food, "按钮3", {504, 24, 56, 24}, "取消");
     m_controls.foodSave = button(food, "按钮2", {440, 24, 56, 24}, "保存");
     boxes[6] = memoBox(food, "编辑框6", {88, 272, 472, 128});
-    label(food, "标签8", {16, 272, 64, 16}, "食疗小方：");
+    label(food, "标签8", {16, 272, 64, 16}, "食疗小方：")->setBuddy(boxes[6]);
     boxes[5] = memoBox(food, "编辑框5", {88, 184, 472, 80});
-    label(food, "标签7", {16, 184, 64, 16}, "食疗须知：");
+    label(food, "标签7", {16, 184, 64, 16}, "食疗须知：")->setBuddy(boxes[5]);
     boxes[4] = memoBox(food, "编辑框4", {88, 120, 472, 56});
-    label(food, "标签6", {16, 120, 64, 16}, "营养分析：");
+    label(food, "标签6", {16, 120, 64, 16}, "营养分析：")->setBuddy(boxes[4]);
     boxes[3] = memoBox(food, "编辑框3", {88, 56, 472, 56});
-    label(food, "标签5", {16, 56, 64, 16}, "营养成分：");
+    label(food, "标签5", {16, 56, 64, 16}, "营养成分：")->setBuddy(boxes[3]);
     boxes[2] = place<QLineEdit>(food, "编辑框2", {304, 24, 128, 25});
-    label(food, "标签2", {232, 24, 64, 16}, "食品分类：");
+    label(food, "标签2", {232, 24, 64, 16}, "食品分类：")->setBuddy(boxes[2]);
     boxes[1] = place<QLineEdit>(food, "编辑框1", {88, 24, 128, 25});
-    label(food, "标签1", {16, 24, 64, 16}, "食品名称：");
+    label(food, "标签1", {16, 24, 64, 16}, "食品名称：")->setBuddy(boxes[1]);
 
     buildRecipePanel();
     // The recipe panel covers everything else of the food panel while it is shown.
@@ -230,13 +234,13 @@ void MainWindow::buildRecipePanel()
         linkHolder(recipe, "超级链接框1", {16, 160, 24, 16}, "mailto:feedback@vandrel.example");
 
     boxes[12] = memoBox(recipe, "编辑框12", {56, 328, 504, 72});
-    label(recipe, "标签14", {16, 328, 48, 16}, "功效：");
+    label(recipe, "标签14", {16, 328, 48, 16}, "功效：")->setBuddy(boxes[12]);
     boxes[11] = memoBox(recipe, "编辑框11", {56, 240, 504, 80});
-    label(recipe, "标签13", {16, 240, 48, 16}, "服法：");
+    label(recipe, "标签13", {16, 240, 48, 16}, "服法：")->setBuddy(boxes[11]);
     boxes[10] = memoBox(recipe, "编辑框10", {56, 128, 504, 104});
-    label(recipe, "标签12", {16, 128, 40, 16}, "制作：");
+    label(recipe, "标签12", {16, 128, 40, 16}, "制作：")->setBuddy(boxes[10]);
     boxes[9] = memoBox(recipe, "编辑框9", {56, 56, 504, 64});
-    label(recipe, "标签11", {16, 56, 40, 16}, "原料：");
+    label(recipe, "标签11", {16, 56, 40, 16}, "原料：")->setBuddy(boxes[9]);
 
     // Shown only in the personal catalogue, where they take the stepping group's corner.
     m_controls.recipeCancel = button(recipe, "按钮5", {504, 24, 56, 24}, "取消");
@@ -245,9 +249,9 @@ void MainWindow::buildRecipePanel()
     m_controls.recipeSave->hide();
 
     boxes[8] = place<QLineEdit>(recipe, "编辑框8", {256, 24, 160, 24});
-    label(recipe, "标签10", {200, 24, 40, 16}, "分类：");
+    label(recipe, "标签10", {200, 24, 40, 16}, "分类：")->setBuddy(boxes[8]);
     boxes[7] = place<QLineEdit>(recipe, "编辑框7", {56, 24, 128, 24});
-    label(recipe, "标签9", {16, 24, 40, 16}, "名称：");
+    label(recipe, "标签9", {16, 24, 40, 16}, "名称：")->setBuddy(boxes[7]);
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -1,3 +1,4 @@
+#include "DataFolder.h"
 #include "Dialogs.h"
 #include "MainController.h"
 #include "MainWindow.h"
@@ -10,10 +11,38 @@
 #include <QLockFile>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv)
 {
+    // Answered before the toolkit starts, so that they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(datafolder::helpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(datafolder::versionText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        // Qt's own options have one dash: a long one we don't know is a mistake.
+        if (std::strncmp(argv[i], "--", 2) == 0) {
+            std::fprintf(stderr, "vandrel: unknown option '%s'\nTry 'vandrel --help'.\n", argv[i]);
+            return 2;
+        }
+    }
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style …) out by now.
+    const datafolder::CommandLine line = datafolder::parse(QApplication::arguments().mid(1));
+    if (line.action == datafolder::CommandLine::Action::Error) {
+        std::fprintf(stderr, "vandrel: %s\nTry 'vandrel --help'.\n",
+                     line.error.toLocal8Bit().constData());
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Vandrel"));
+    // Ties the window to the desktop entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.vandrel.Vandrel"));
     // Qt's own texts (a message box's details button, text-box menus) in Chinese.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_zh_CN"),
@@ -23,6 +52,17 @@ int main(int argc, char** argv)
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+
+    const QString userData = datafolder::userDataFolder();
+    const QString folder = datafolder::choose(line.folder, QDir::currentPath(), userData);
+    const bool intoUserData = line.folder.isEmpty() && folder == userData;
+    if (intoUserData)
+        QDir().mkpath(folder);
+    if (!QDir::setCurrent(folder)) {
+        ui::Dialogs::message(nullptr, QStringLiteral("无法打开数据文件夹！"), ui::Dialogs::Error,
+                             QStringLiteral("错误"), QDir::toNativeSeparators(folder));
+        return 1;
+    }
 
     // One program per working directory: a second one would write the same
     // catalogues. The lock names its owner's process, so one left by a crash
@@ -35,6 +75,14 @@ int main(int argc, char** argv)
                              QDir::toNativeSeparators(QDir::currentPath()));
         return 1;
     }
+    // The first start in the user's folder brings the shipped catalogues in;
+    // a later one adds only what is missing, so nothing of the user's is lost.
+    QString fillError;
+    if (intoUserData &&
+        !datafolder::fillMissing(datafolder::shippedFolder(QApplication::applicationDirPath()),
+                                 folder, fillError))
+        ui::Dialogs::message(nullptr, QStringLiteral("无法复制随软件提供的数据库！"),
+                             ui::Dialogs::Error, QStringLiteral("错误"), fillError);
 
     ProgramState state;
     RecordStore store;

@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "AccessibleNames.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -39,6 +41,7 @@ void setUpSecondaryWindow(QWidget* window, const QString& name, const QString& c
     window->setAttribute(Qt::WA_QuitOnClose, false);
     window->setWindowTitle(caption);
     placeWindow(window, outer);
+    nameControlsWhenShown(window);
 }
 
 QString groupBoxLook()

@@ -81,6 +81,8 @@ void PictureButton::setWords(const QString& words)
 {
     m_words = words;
     m_drawsWords = true;
+    // The words are painted, not a caption: screen readers get them this way.
+    setAccessibleName(words);
     for (Look look : {Normal, Hot, Pressed, Disabled})
         m_pictures[look] = wordsPicture(words, size(), look);
     update();

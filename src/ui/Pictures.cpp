@@ -140,7 +140,12 @@ QVector<QIcon> treePictures()
 
 QIcon programIcon()
 {
-    return icon(drawProgramIcon, 32, {16, 32});
+    return icon(drawProgramIcon, 32, {16, 32, 48, 64});
+}
+
+QPixmap programIconAt(int pixels)
+{
+    return render(drawProgramIcon, 32, pixels);
 }
 
 } // namespace ui::Pictures

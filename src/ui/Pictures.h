@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QVector>
 
 namespace ui::Pictures {
@@ -11,5 +12,7 @@ QVector<QIcon> treePictures();
 
 // The program's icon.
 QIcon programIcon();
+// The program's icon drawn at `pixels` x `pixels`, for the desktop's icon theme.
+QPixmap programIconAt(int pixels);
 
 } // namespace ui::Pictures

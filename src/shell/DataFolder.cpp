@@ -1,0 +1,103 @@
+#include "DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+namespace datafolder {
+
+CommandLine parse(const QStringList& arguments)
+{
+    CommandLine line;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (argument == QLatin1String("--version")) {
+            line.action = CommandLine::Action::Version;
+            return line;
+        }
+        if (argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-")) {
+            line.action = CommandLine::Action::Error;
+            line.error = QStringLiteral("unknown option '%1'").arg(argument);
+            return line;
+        }
+        if (!line.folder.isEmpty()) {
+            line.action = CommandLine::Action::Error;
+            line.error = QStringLiteral("only one folder may be given");
+            return line;
+        }
+        line.folder = argument;
+    }
+    return line;
+}
+
+QString helpText()
+{
+    return QStringLiteral("Usage: vandrel [DIR]\n"
+                          "Vandrel, a reference on home food therapy.\n"
+                          "\n"
+                          "Works on the catalogues in DIR when it is given; else in the current\n"
+                          "directory when it holds data.edb; else in $XDG_DATA_HOME/vandrel\n"
+                          "(~/.local/share/vandrel), which the first start fills with the\n"
+                          "catalogues shipped with the program.\n"
+                          "\n"
+                          "  -h, --help     show this help and exit\n"
+                          "      --version  show the version and exit\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("vandrel (Vandrel) " VANDREL_VERSION "\n");
+}
+
+QString choose(const QString& given, const QString& current, const QString& userData)
+{
+    if (!given.isEmpty())
+        return given;
+    if (QFileInfo(QDir(current).filePath(QStringLiteral("data.edb"))).isFile())
+        return current;
+    return userData;
+}
+
+QString userDataFolder()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
+    QString base = environment.value(QStringLiteral("XDG_DATA_HOME"));
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/vandrel"));
+}
+
+QString shippedFolder(const QString& programFolder)
+{
+    return QDir::cleanPath(programFolder + QStringLiteral("/../share/vandrel/catalogues"));
+}
+
+bool fillMissing(const QString& shipped, const QString& folder, QString& error)
+{
+    const QDir from(shipped);
+    const QDir to(folder);
+    for (const QString& name : from.entryList(QDir::Files)) {
+        const QString target = to.filePath(name);
+        if (QFileInfo::exists(target))
+            continue;
+        const QString part = to.filePath(QStringLiteral(".%1.part").arg(name));
+        QFile::remove(part);
+        // rename() refuses a target that exists: a file made meanwhile stays.
+        if (!QFile::copy(from.filePath(name), part) || !QFile::rename(part, target)) {
+            QFile::remove(part);
+            if (QFileInfo::exists(target))
+                continue;
+            error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target),
+                                                 QStringLiteral("无法复制"));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace datafolder

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the program keeps its catalogues, and what it says on its command line.
+namespace datafolder {
+
+// What the command line asks for, read before any window can be made so that
+// --help and --version work without a display.
+struct CommandLine
+{
+    enum class Action
+    {
+        Run,
+        Help,
+        Version,
+        Error
+    };
+    Action action = Action::Run;
+    QString folder; // DIR, when given
+    QString error;
+};
+CommandLine parse(const QStringList& arguments); // without the program's name
+
+QString helpText();
+QString versionText();
+
+// The folder to work in: `given` when there is one; else `current` when it
+// holds the main catalogue (data.edb); else `userData`.
+QString choose(const QString& given, const QString& current, const QString& userData);
+
+// $XDG_DATA_HOME/vandrel, or ~/.local/share/vandrel.
+QString userDataFolder();
+
+// The catalogues, information file and guide installed with the program:
+// <prefix>/share/vandrel beside <prefix>/bin.
+QString shippedFolder(const QString& programFolder);
+
+// Copies every file of `shipped` that `folder` lacks into it. A file that is
+// there is never replaced, and a copy is moved into place only when whole.
+// False, with the cause, when a copy fails.
+bool fillMissing(const QString& shipped, const QString& folder, QString& error);
+
+} // namespace datafolder
