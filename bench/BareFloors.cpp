@@ -65,6 +65,25 @@ constexpr char updateRow[] =
 
 } // namespace
 
+long long bareScanOfNames(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT f1, f2 FROM records ORDER BY recno", -1, &statement, nullptr);
+    long long bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < 2; ++c) {
+            const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(statement, c));
+            const int size = sqlite3_column_bytes(statement, c);
+            bytes += size + (size > 0 ? data[0] : 0);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return bytes;
+}
+
 void fillBareTree(QTreeWidget& tree, const std::string& path)
 {
     tree.clear();

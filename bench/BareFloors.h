@@ -8,6 +8,10 @@ class QTreeWidget;
 // with bare SQLite calls and a bare Qt tree widget, nothing of ours between.
 namespace bench {
 
+// A bare scan of fields 1 and 2 of every record, in record order, each value
+// looked at once; returns the bytes seen. What a tree build can't go below.
+long long bareScanOfNames(const std::string& path);
+
 // Fills `tree` from a bare scan of fields 1 and 2 of the catalogue file at
 // `path`: one item per category run, the names beneath, every run expanded.
 void fillBareTree(QTreeWidget& tree, const std::string& path);

@@ -39,10 +39,18 @@ void switchToCatalogue(benchmark::State& state)
         switchCatalogue(controller.browsing(), catalogue);
         QApplication::processEvents();
     }
-    state.counters["items"] = window.controls().tree->topLevelItemCount();
+    state.counters["categories"] = window.controls().tree->model()->rowCount();
 }
 
-// The floor: a bare tree widget filled with the same texts from a bare scan.
+// The floor: a bare SQLite scan of the fields the tree shows.
+void bareScanFloor(benchmark::State& state)
+{
+    const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::bareScanOfNames(alias + ".edb"));
+}
+
+// For comparison: a bare tree widget filled with the same texts from a bare scan.
 void bareTreeFloor(benchmark::State& state)
 {
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
@@ -89,6 +97,7 @@ void searchThatMisses(benchmark::State& state)
 } // namespace
 
 BENCHMARK(switchToCatalogue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareTreeFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchThatMisses)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {0, 1}})

@@ -8,41 +8,48 @@ namespace {
 
 enum Picture { SelectedCategory = 0, Category = 1, Name = 2, SelectedName = 3 };
 
+// Texts stay the stored GBK bytes until they are painted.
 int addCategory(ui::TreeView& tree, std::string_view category, int record)
 {
-    return tree.addItem(-1, text::toQString(category), Category, SelectedCategory, record);
+    return tree.addStoredItem(-1, category, Category, SelectedCategory, record);
 }
 
 void addName(ui::TreeView& tree, int category, std::string_view name, int record)
 {
     if (!name.empty())
-        tree.addItem(category, text::toQString(name), Name, SelectedName, record);
+        tree.addStoredItem(category, name, Name, SelectedName, record);
 }
 
 } // namespace
 
 void buildCategoryTree(RecordStore& store, ui::TreeView& tree)
 {
+    const ui::TreeView::Build build(tree);
+    tree.setDecoder(&text::toQString);
     tree.removeAll();
     store.first();
     const int count = store.recordCount();
     if (count == 0)
         return;
 
-    std::string lastCategory(store.readField(1));
-    int currentCategory = addCategory(tree, lastCategory, 1);
-    addName(tree, currentCategory, store.readField(2), 1);
-    for (int i = 1; i < count; ++i) {
-        store.skip(1);
+    // One pass over categories and names, in record order.
+    std::string lastCategory;
+    int currentCategory = -1;
+    store.scanFields(2, [&](int record, const std::string_view* fields) {
         // Runs are compared byte for byte with the previous run only: a category
         // that comes back after another starts an item of its own.
-        if (store.readField(1) != lastCategory) {
-            lastCategory = store.readField(1);
-            const int added = addCategory(tree, lastCategory, i + 1);
-            tree.expand(currentCategory);
+        if (currentCategory == -1 || fields[0] != lastCategory) {
+            lastCategory = fields[0];
+            const int added = addCategory(tree, lastCategory, record);
+            if (currentCategory != -1)
+                tree.expand(currentCategory);
             currentCategory = added;
         }
-        addName(tree, currentCategory, store.readField(2), i + 1);
-    }
-    tree.expand(currentCategory);
+        addName(tree, currentCategory, fields[1], record);
+        return true;
+    });
+    if (currentCategory != -1)
+        tree.expand(currentCategory);
+    // The walk over the records ends on the last one.
+    store.goTo(count);
 }

@@ -377,6 +377,53 @@ std::string_view Database::readField(int n)
     return std::string_view(block->bytes).substr(span.offset, span.length);
 }
 
+bool Database::scanFields(int fields,
+                          const std::function<bool(int, const std::string_view*)>& visit)
+{
+    if (fields < 1 || fields > static_cast<int>(m_fields.size()) || !m_damage.empty())
+        return false;
+    if (m_scans.size() <= static_cast<std::size_t>(fields))
+        m_scans.resize(fields + 1);
+    sqlite::Statement& scan = m_scans[fields];
+    if (!scan.isValid()) {
+        std::string columns;
+        for (int n = 1; n <= fields; ++n)
+            columns += ", " + fieldColumn(n);
+        scan = sqlite::Statement(m_db.handle(),
+                                 "SELECT recno" + columns + " FROM records ORDER BY recno");
+    }
+    std::vector<std::string_view> values(fields);
+    int expected = 1;
+    int rc = SQLITE_OK;
+    store::Problem problem;
+    while (expected <= m_count && problem.fault == store::Fault::None) {
+        if ((rc = scan.step()) != SQLITE_ROW) {
+            problem = rc == SQLITE_DONE ? store::Problem{store::Fault::Gap, expected, 0, {}}
+                                        : store::Problem{store::Fault::Unreadable, expected, 0,
+                                                         m_db.errorMessage()};
+            break;
+        }
+        if (scan.columnInt(0) != expected) {
+            problem = {store::Fault::Gap, expected, 0, {}};
+            break;
+        }
+        for (int n = 1; n <= fields; ++n) {
+            const int type = scan.columnType(n);
+            if (type != SQLITE_BLOB && type != SQLITE_TEXT)
+                problem = {store::Fault::NotText, expected, n, {}};
+            values[n - 1] = scan.columnBytes(n);
+        }
+        if (problem.fault != store::Fault::None || !visit(expected, values.data()))
+            break;
+        ++expected;
+    }
+    scan.reset();
+    if (problem.fault == store::Fault::None)
+        return true;
+    damaged(problem);
+    return false;
+}
+
 bool Database::isDeleted()
 {
     int index = 0;

@@ -5,6 +5,7 @@
 #include "Sqlite.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ public:
     void setPosition(int n);
 
     std::string_view readField(int n);
+    // Fields 1 .. `fields` of every record in order, straight from the file
+    // and without the cache; `visit` gets the record number and the values
+    // (valid until it returns) and returns false to stop. A record out of
+    // sequence, a value that is not text or a read that fails is damage.
+    bool scanFields(int fields, const std::function<bool(int, const std::string_view*)>& visit);
     bool isDeleted();
 
     bool append(const std::vector<std::string>& values);
@@ -110,6 +116,7 @@ private:
     sqlite::Statement m_insert;
     std::vector<sqlite::Statement> m_update; // [k]: overwrite fields 1 .. k
     sqlite::Statement m_markDeleted;
+    std::vector<sqlite::Statement> m_scans; // [k]: fields 1 .. k of every record
 
     int m_unitDepth = 0;
     bool m_unitFailed = false;

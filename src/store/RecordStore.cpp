@@ -160,6 +160,12 @@ void RecordStore::last()
         m_current->setPosition(std::max(m_current->count(), 1));
 }
 
+bool RecordStore::scanFields(int fields,
+                             const std::function<bool(int, const std::string_view*)>& visit)
+{
+    return m_current && m_current->scanFields(fields, visit);
+}
+
 void RecordStore::goTo(int n)
 {
     if (m_current)

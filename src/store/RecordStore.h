@@ -69,6 +69,11 @@ public:
     // a field number the database does not have. The view stays valid until
     // the next move, write or close: copy what must outlive that.
     std::string_view readField(int n);
+    // Fields 1 .. `fields` of every record of the current database in order,
+    // read straight through: `visit` gets the record number and the values
+    // (valid until it returns) and returns false to stop. Damage found on the
+    // way is reported as readField's is; false then. The position stays.
+    bool scanFields(int fields, const std::function<bool(int, const std::string_view*)>& visit);
 
     // Tries the current record, then each following one, and stays on the first
     // for which the predicate holds. When none does, the position is left where

@@ -1,158 +1,332 @@
 #include "TreeView.h"
 
+#include <QAbstractItemModel>
+#include <QHash>
 #include <QHelpEvent>
 #include <QScopedValueRollback>
 #include <QToolTip>
 
+#include <string>
+#include <vector>
+
 namespace ui {
 
-namespace {
-
-constexpr int kItemType = QTreeWidgetItem::UserType + 1;
-
-// An item that keeps its display-order index and picks its picture when asked,
-// so that filling the tree never touches icons.
-class Item final : public QTreeWidgetItem
+// The items of a TreeView. Items are kept in the order they were made (their
+// id) with their display-order index beside; a model index carries the id.
+// Outside a build each addition is announced on its own; inside one, all
+// changes are announced as one reset when it ends.
+class TreeModel final : public QAbstractItemModel
 {
 public:
-    template <typename Parent>
-    Item(Parent* parent, const QString& text, const QVector<QIcon>* pictures, int picture,
-         int selectedPicture, int itemData)
-        : QTreeWidgetItem(parent, QStringList{text}, kItemType), m_pictures(pictures),
-          m_picture(picture), m_selectedPicture(selectedPicture), m_itemData(itemData)
+    struct Node
     {
+        int parent = -1; // id, -1 at the top level
+        int row = 0;     // among its parent's children
+        int display = 0; // display-order index
+        int itemData = 0;
+        int children = -1; // into m_childLists, -1 while it has none
+        qint16 picture = -1;
+        qint16 selectedPicture = -1;
+        bool expanded = false;
+        bool ownText = false; // text in m_texts rather than m_bytes
+        quint32 textOffset = 0;
+        quint32 textLength = 0;
+    };
+
+    const QVector<QIcon>* pictures = nullptr;
+    TreeView::Decoder decoder = nullptr;
+    int selectedId = -1;
+
+    int count() const { return static_cast<int>(m_order.size()); }
+    bool isBuilding() const { return m_building; }
+    int idAt(int index) const { return index >= 0 && index < count() ? m_order[index] : -1; }
+    const Node& node(int id) const { return m_nodes[id]; }
+    Node& node(int id) { return m_nodes[id]; }
+
+    void clear()
+    {
+        const bool announce = !m_building;
+        if (announce)
+            startBuild();
+        m_nodes.clear();
+        m_order.clear();
+        m_top.clear();
+        m_childLists.clear();
+        m_bytes.clear();
+        m_texts.clear();
+        selectedId = -1;
+        if (announce)
+            endBuild();
     }
 
-    QVariant data(int column, int role) const override
+    // Appends under `parentId` (-1: the top level); returns the new index.
+    int add(int parentId, std::string_view bytes, const QString* text, int picture,
+            int selectedPicture, int itemData)
     {
-        if (role != Qt::DecorationRole || column != 0)
-            return QTreeWidgetItem::data(column, role);
-        const int picture = isSelected() ? m_selectedPicture : m_picture;
-        if (picture < 0 || picture >= m_pictures->size())
+        const int id = static_cast<int>(m_nodes.size());
+        Node added;
+        added.parent = parentId;
+        added.itemData = itemData;
+        added.picture = static_cast<qint16>(picture);
+        added.selectedPicture = static_cast<qint16>(selectedPicture);
+        if (text) {
+            added.ownText = true;
+            m_texts.insert(id, *text);
+        } else {
+            added.textOffset = static_cast<quint32>(m_bytes.size());
+            added.textLength = static_cast<quint32>(bytes.size());
+            m_bytes.append(bytes);
+        }
+        // Display position: after the last descendant of the parent.
+        int position = count();
+        if (parentId != -1) {
+            int last = parentId;
+            while (m_nodes[last].children != -1)
+                last = m_childLists[m_nodes[last].children].back();
+            position = m_nodes[last].display + 1;
+            if (m_nodes[parentId].children == -1) {
+                m_nodes[parentId].children = static_cast<int>(m_childLists.size());
+                m_childLists.emplace_back();
+            }
+        }
+        std::vector<int>& siblings =
+            parentId == -1 ? m_top : m_childLists[m_nodes[parentId].children];
+        added.row = static_cast<int>(siblings.size());
+        if (!m_building)
+            beginInsertRows(indexOfId(parentId), added.row, added.row);
+        added.display = position;
+        siblings.push_back(id);
+        m_nodes.push_back(added);
+        if (position == count()) {
+            m_order.push_back(id);
+        } else {
+            m_order.insert(m_order.begin() + position, id);
+            for (int i = position + 1; i < count(); ++i)
+                m_nodes[m_order[i]].display = i;
+        }
+        if (!m_building)
+            endInsertRows();
+        return position;
+    }
+
+    QString text(int id) const
+    {
+        const Node& n = m_nodes[id];
+        if (n.ownText)
+            return m_texts.value(id);
+        const std::string_view bytes(m_bytes.data() + n.textOffset, n.textLength);
+        return decoder ? decoder(bytes)
+                       : QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+
+    void setText(int id, const QString& text)
+    {
+        m_nodes[id].ownText = true;
+        m_texts.insert(id, text);
+        changed(id);
+    }
+
+    void changed(int id)
+    {
+        if (!m_building && id >= 0) {
+            const QModelIndex at = indexOfId(id);
+            emit dataChanged(at, at);
+        }
+    }
+
+    QModelIndex indexOfId(int id) const
+    {
+        return id < 0 ? QModelIndex() : createIndex(m_nodes[id].row, 0, quintptr(id));
+    }
+
+    // Changes between the two are announced as one reset.
+    void startBuild()
+    {
+        m_building = true;
+        beginResetModel();
+    }
+
+    void endBuild()
+    {
+        m_building = false;
+        endResetModel();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override
+    {
+        const std::vector<int>* list = childrenOf(parent);
+        if (column != 0 || !list || row < 0 || row >= static_cast<int>(list->size()))
             return {};
-        return m_pictures->at(picture);
+        return createIndex(row, 0, quintptr((*list)[row]));
     }
 
-    int m_index = 0;
-    const QVector<QIcon>* m_pictures = nullptr;
-    int m_picture = -1;
-    int m_selectedPicture = -1;
-    int m_itemData = 0;
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid())
+            return {};
+        return indexOfId(m_nodes[static_cast<int>(child.internalId())].parent);
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        const std::vector<int>* list = childrenOf(parent);
+        return list ? static_cast<int>(list->size()) : 0;
+    }
+
+    int columnCount(const QModelIndex&) const override { return 1; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const int id = static_cast<int>(index.internalId());
+        if (role == Qt::DisplayRole)
+            return text(id);
+        if (role != Qt::DecorationRole || !pictures)
+            return {};
+        const Node& n = m_nodes[id];
+        const int picture = id == selectedId ? n.selectedPicture : n.picture;
+        if (picture < 0 || picture >= pictures->size())
+            return {};
+        return pictures->at(picture);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    const std::vector<int>* childrenOf(const QModelIndex& parent) const
+    {
+        if (!parent.isValid())
+            return &m_top;
+        const Node& n = m_nodes[static_cast<int>(parent.internalId())];
+        return n.children == -1 ? nullptr : &m_childLists[n.children];
+    }
+
+    std::vector<Node> m_nodes; // by id
+    std::vector<int> m_order;  // ids in display order
+    std::vector<int> m_top;    // ids of the top level, in order
+    std::vector<std::vector<int>> m_childLists;
+    std::string m_bytes;         // stored texts, back to back
+    QHash<int, QString> m_texts; // texts given or set as QString
+    bool m_building = false;
 };
 
-Item* asItem(QTreeWidgetItem* item)
+TreeView::TreeView(QWidget* parent) : QTreeView(parent), m_model(std::make_unique<TreeModel>())
 {
-    return item && item->type() == kItemType ? static_cast<Item*>(item) : nullptr;
-}
-
-const Item* asItem(const QTreeWidgetItem* item)
-{
-    return item && item->type() == kItemType ? static_cast<const Item*>(item) : nullptr;
-}
-
-} // namespace
-
-TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
-{
-    setColumnCount(1);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Every row is one line of text beside a 16 px picture; this spares the view
     // from measuring each row of a large tree.
     setUniformRowHeights(true);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, &TreeView::onItemSelectionChanged);
+    setModel(m_model.get());
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TreeView::onSelectionChanged);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        m_model->node(static_cast<int>(index.internalId())).expanded = true;
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        m_model->node(static_cast<int>(index.internalId())).expanded = false;
+    });
+}
+
+TreeView::~TreeView()
+{
+    // The view lets go of the model before the model goes.
+    setModel(nullptr);
 }
 
 void TreeView::setPictures(const QVector<QIcon>& pictures)
 {
+    // Kept here and read by the model when it paints.
     m_pictures = pictures;
+    m_model->pictures = &m_pictures;
+    viewport()->update();
+}
+
+void TreeView::setDecoder(Decoder decoder)
+{
+    m_model->decoder = decoder;
     viewport()->update();
 }
 
 void TreeView::removeAll()
 {
     const QScopedValueRollback quiet(m_quiet, true);
-    clear();
-    m_items.clear();
-    // New items may be allocated where the old selected one was.
-    m_selectedItem = nullptr;
+    m_model->clear();
 }
 
 int TreeView::addItem(int parent, const QString& text, int picture, int selectedPicture,
                       int itemData)
 {
-    QTreeWidgetItem* parentItem = nullptr;
-    int position = m_items.size();
-    if (parent != -1) {
-        parentItem = itemAt(parent);
-        if (!parentItem)
-            return -1;
-        QTreeWidgetItem* last = parentItem;
-        while (last->childCount() > 0)
-            last = last->child(last->childCount() - 1);
-        position = indexOf(last) + 1;
-    }
-
+    if (parent != -1 && m_model->idAt(parent) == -1)
+        return -1;
     const QScopedValueRollback quiet(m_quiet, true);
-    Item* item = parentItem
-                     ? new Item(parentItem, text, &m_pictures, picture, selectedPicture, itemData)
-                     : new Item(this, text, &m_pictures, picture, selectedPicture, itemData);
-    item->m_index = position;
-    if (position == m_items.size()) {
-        m_items.append(item);
-    } else {
-        m_items.insert(position, item);
-        for (int i = position + 1; i < m_items.size(); ++i)
-            asItem(m_items[i])->m_index = i;
-    }
-    return position;
+    return m_model->add(m_model->idAt(parent), {}, &text, picture, selectedPicture, itemData);
+}
+
+int TreeView::addStoredItem(int parent, std::string_view text, int picture, int selectedPicture,
+                            int itemData)
+{
+    if (parent != -1 && m_model->idAt(parent) == -1)
+        return -1;
+    const QScopedValueRollback quiet(m_quiet, true);
+    return m_model->add(m_model->idAt(parent), text, nullptr, picture, selectedPicture, itemData);
 }
 
 int TreeView::count() const
 {
-    return m_items.size();
+    return m_model->count();
 }
 
 QString TreeView::text(int index) const
 {
-    const QTreeWidgetItem* item = itemAt(index);
-    return item ? item->text(0) : QString();
+    const int id = m_model->idAt(index);
+    return id == -1 ? QString() : m_model->text(id);
 }
 
 void TreeView::setText(int index, const QString& text)
 {
-    if (QTreeWidgetItem* item = itemAt(index))
-        item->setText(0, text);
+    const int id = m_model->idAt(index);
+    if (id != -1)
+        m_model->setText(id, text);
 }
 
 int TreeView::itemData(int index) const
 {
-    const Item* item = asItem(itemAt(index));
-    return item ? item->m_itemData : 0;
+    const int id = m_model->idAt(index);
+    return id == -1 ? 0 : m_model->node(id).itemData;
 }
 
 int TreeView::parent(int index) const
 {
-    const QTreeWidgetItem* item = itemAt(index);
-    return item ? indexOf(item->parent()) : -1;
+    const int id = m_model->idAt(index);
+    if (id == -1 || m_model->node(id).parent == -1)
+        return -1;
+    return m_model->node(m_model->node(id).parent).display;
 }
 
 void TreeView::expand(int index)
 {
-    if (QTreeWidgetItem* item = itemAt(index))
-        item->setExpanded(true);
+    const int id = m_model->idAt(index);
+    if (id == -1)
+        return;
+    m_model->node(id).expanded = true;
+    if (!m_model->isBuilding())
+        QTreeView::expand(m_model->indexOfId(id));
 }
 
 bool TreeView::isExpanded(int index) const
 {
-    const QTreeWidgetItem* item = itemAt(index);
-    return item && item->isExpanded();
+    const int id = m_model->idAt(index);
+    return id != -1 && m_model->node(id).expanded;
 }
 
 int TreeView::selectedIndex() const
 {
-    const QList<QTreeWidgetItem*> items = selectedItems();
-    return items.isEmpty() ? -1 : indexOf(items.first());
+    return m_model->selectedId == -1 ? -1 : m_model->node(m_model->selectedId).display;
 }
 
 void TreeView::setSelectedIndex(int index)
@@ -161,17 +335,53 @@ void TreeView::setSelectedIndex(int index)
         clearSelection();
         return;
     }
-    QTreeWidgetItem* item = itemAt(index);
-    if (!item)
+    const int id = m_model->idAt(index);
+    if (id == -1)
         return;
-    setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
-    scrollToItem(item);
+    const QModelIndex at = m_model->indexOfId(id);
+    setCurrentIndex(at);
+    selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+    scrollTo(at);
+}
+
+QModelIndex TreeView::modelIndex(int index) const
+{
+    return m_model->indexOfId(m_model->idAt(index));
+}
+
+TreeView::Build::Build(TreeView& tree) : m_tree(tree)
+{
+    if (m_tree.m_builds++ == 0)
+        m_tree.m_model->startBuild();
+}
+
+TreeView::Build::~Build()
+{
+    if (--m_tree.m_builds == 0)
+        m_tree.endBuild();
+}
+
+void TreeView::endBuild()
+{
+    const QScopedValueRollback quiet(m_quiet, true);
+    m_model->endBuild();
+    // The reset forgot what was open and selected: give it back, quietly.
+    for (int index = 0; index < m_model->count(); ++index) {
+        const int id = m_model->idAt(index);
+        if (m_model->node(id).expanded)
+            QTreeView::expand(m_model->indexOfId(id));
+    }
+    if (m_model->selectedId != -1) {
+        const QModelIndex at = m_model->indexOfId(m_model->selectedId);
+        setCurrentIndex(at);
+        selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 QItemSelectionModel::SelectionFlags TreeView::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const
 {
-    const auto flags = QTreeWidget::selectionCommand(index, event);
+    const auto flags = QTreeView::selectionCommand(index, event);
     if (event &&
         (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle |
                   QItemSelectionModel::Clear)) &&
@@ -183,7 +393,7 @@ QItemSelectionModel::SelectionFlags TreeView::selectionCommand(const QModelIndex
 bool TreeView::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::ToolTip)
-        return QTreeWidget::viewportEvent(event);
+        return QTreeView::viewportEvent(event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     const QRect place = visualRect(index);
@@ -199,24 +409,20 @@ bool TreeView::viewportEvent(QEvent* event)
     return true;
 }
 
-QTreeWidgetItem* TreeView::itemAt(int index) const
+void TreeView::onSelectionChanged()
 {
-    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
-}
-
-int TreeView::indexOf(const QTreeWidgetItem* item) const
-{
-    const Item* ours = asItem(item);
-    return ours ? ours->m_index : -1;
-}
-
-void TreeView::onItemSelectionChanged()
-{
-    const QList<QTreeWidgetItem*> items = selectedItems();
-    QTreeWidgetItem* selected = items.isEmpty() ? nullptr : items.first();
-    if (selected == m_selectedItem)
+    // A reset clears the view's selection; endBuild() gives it back.
+    if (m_model->isBuilding())
         return;
-    m_selectedItem = selected;
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    const int selected = rows.isEmpty() ? -1 : static_cast<int>(rows.first().internalId());
+    if (selected == m_model->selectedId)
+        return;
+    const int previous = m_model->selectedId;
+    m_model->selectedId = selected;
+    // The selected picture follows the selection.
+    m_model->changed(previous);
+    m_model->changed(selected);
     if (!m_quiet)
         emit selectionChanged();
 }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QIcon>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVector>
 
+#include <memory>
+#include <string_view>
+
 namespace ui {
+
+class TreeModel;
 
 // A two-level tree addressed by 0-based indices over all items in display order
 // (an item, then its children, then the next top-level item), whether or not the
@@ -14,21 +19,47 @@ namespace ui {
 // setSelectedIndex(), never while items are being added or removed: callers
 // rebuild the tree freely without their selection handler running. Only the
 // program clears the selection (setSelectedIndex(-1), removeAll()).
-class TreeView : public QTreeWidget
+//
+// Behind it is a model of compact items, and texts given as stored bytes are
+// converted only when an item is painted. Items added inside a Build are
+// made known to the view at once when it ends, so that a build of many items
+// costs little more than the data it shows.
+class TreeView : public QTreeView
 {
     Q_OBJECT
 
 public:
     explicit TreeView(QWidget* parent = nullptr);
+    ~TreeView() override;
+
+    // While one lives, the tree may only be changed (removeAll, addItem,
+    // addStoredItem, setText, expand), not asked about; builds nest.
+    class Build
+    {
+    public:
+        explicit Build(TreeView& tree);
+        ~Build();
+        Build(const Build&) = delete;
+        Build& operator=(const Build&) = delete;
+
+    private:
+        TreeView& m_tree;
+    };
 
     // Pictures by index, used by addItem(); icons are looked up when painted.
     void setPictures(const QVector<QIcon>& pictures);
+    // How addStoredItem()'s bytes become text; without one they are read as Latin-1.
+    using Decoder = QString (*)(std::string_view bytes);
+    void setDecoder(Decoder decoder);
 
     void removeAll();
     // Appends an item at the end of its level: top level when parent is -1,
     // else as the last child of item `parent`. Returns the new item's index, or
     // -1 (adding nothing) when `parent` is neither -1 nor an item.
     int addItem(int parent, const QString& text, int picture, int selectedPicture, int itemData);
+    // The same, with the text kept as the bytes given until it is shown.
+    int addStoredItem(int parent, std::string_view text, int picture, int selectedPicture,
+                      int itemData);
 
     int count() const;
     QString text(int index) const;
@@ -45,6 +76,9 @@ public:
     // selectionChanged() when the selection actually changes.
     void setSelectedIndex(int index);
 
+    // The model index of item `index`, for tests and painting; invalid outside.
+    QModelIndex modelIndex(int index) const;
+
 signals:
     void selectionChanged();
 
@@ -57,13 +91,12 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    QTreeWidgetItem* itemAt(int index) const;
-    int indexOf(const QTreeWidgetItem* item) const;
-    void onItemSelectionChanged();
+    void endBuild();
+    void onSelectionChanged();
 
     QVector<QIcon> m_pictures;
-    QVector<QTreeWidgetItem*> m_items;         // display order
-    QTreeWidgetItem* m_selectedItem = nullptr; // as last reported, to fire only on change
+    std::unique_ptr<TreeModel> m_model;
+    int m_builds = 0;
     bool m_quiet = false;
 };
 

@@ -124,11 +124,11 @@ void MainWindowHarness::clickNavigation(int k)
 
 bool MainWindowHarness::clickItem(int index)
 {
-    const QList<QTreeWidgetItem*> all = items();
+    const QList<QModelIndex> all = items();
     if (index < 0 || index >= all.size())
         return false;
     ui::TreeView* tree = controls().tree;
-    const QRect place = tree->visualItemRect(all[index]);
+    const QRect place = tree->visualRect(all[index]);
     if (place.isEmpty())
         return false;
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
@@ -225,22 +225,22 @@ void MainWindowHarness::clickPrevious()
     mouseClick(controls().previousButton);
 }
 
-QList<QTreeWidgetItem*> MainWindowHarness::items() const
+QList<QModelIndex> MainWindowHarness::items() const
 {
-    QList<QTreeWidgetItem*> all;
-    const ui::TreeView* tree = controls().tree;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* category = tree->topLevelItem(i);
+    QList<QModelIndex> all;
+    const QAbstractItemModel* model = controls().tree->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex category = model->index(i, 0);
         all << category;
-        for (int j = 0; j < category->childCount(); ++j)
-            all << category->child(j);
+        for (int j = 0; j < model->rowCount(category); ++j)
+            all << model->index(j, 0, category);
     }
     return all;
 }
 
 int MainWindowHarness::selectedRow() const
 {
-    const QList<QTreeWidgetItem*> selected = controls().tree->selectedItems();
+    const QModelIndexList selected = controls().tree->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : static_cast<int>(items().indexOf(selected.first()));
 }
 

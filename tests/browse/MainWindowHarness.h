@@ -5,11 +5,10 @@
 #include "ProgramState.h"
 #include "RecordStore.h"
 
+#include <QModelIndex>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-
-class QTreeWidgetItem;
 
 namespace harness {
 
@@ -73,8 +72,9 @@ public:
     void clickToolbarSlot(int index);
 
     // --- what a user sees ---
-    // Tree items in display order: each category, then its names.
-    QList<QTreeWidgetItem*> items() const;
+    // Tree items in display order: each category, then its names, read
+    // through the view's model.
+    QList<QModelIndex> items() const;
     int selectedRow() const; // display-order row of the selected item, -1 for none
     QString box(int n) const;
     QStringList recipePanel() const; // 编辑框7 .. 编辑框12

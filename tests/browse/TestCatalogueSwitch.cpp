@@ -41,8 +41,8 @@ bool makeAllCatalogues()
 QStringList itemTexts(const MainWindowHarness& h)
 {
     QStringList texts;
-    for (const QTreeWidgetItem* item : h.items())
-        texts << item->text(0);
+    for (const QModelIndex& item : h.items())
+        texts << item.data().toString();
     return texts;
 }
 

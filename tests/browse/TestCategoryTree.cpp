@@ -15,9 +15,9 @@ QString item(const QString& text, int parent, int record)
 }
 
 // What an item shows as its picture, as an image to compare.
-QImage pictureOf(const QTreeWidgetItem* item)
+QImage pictureOf(const QModelIndex& item)
 {
-    return item->icon(0).pixmap(16, 16).toImage();
+    return item.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
 }
 
 QImage picture(int index)
@@ -75,14 +75,14 @@ void TestCategoryTree::build()
     QVERIFY(h.start());
     const ui::TreeView* tree = h.controls().tree;
 
-    const QList<QTreeWidgetItem*> shown = h.items();
+    const QList<QModelIndex> shown = h.items();
     QStringList actual;
     for (int row = 0; row < shown.size(); ++row) {
-        const QTreeWidgetItem* parent = shown[row]->parent();
-        const int parentRow = parent ? static_cast<int>(shown.indexOf(parent)) : -1;
-        actual << item(shown[row]->text(0), parentRow, tree->itemData(row));
+        const QModelIndex parent = shown[row].parent();
+        const int parentRow = parent.isValid() ? static_cast<int>(shown.indexOf(parent)) : -1;
+        actual << item(shown[row].data().toString(), parentRow, tree->itemData(row));
         // The tree's own numbering is the display order.
-        QCOMPARE(tree->text(row), shown[row]->text(0));
+        QCOMPARE(tree->text(row), shown[row].data().toString());
         QCOMPARE(tree->parent(row), parentRow);
     }
     QCOMPARE(actual, expected);
@@ -90,9 +90,9 @@ void TestCategoryTree::build()
 
     // Every category is expanded: each name is on screen without a click.
     for (int row = 0; row < shown.size(); ++row) {
-        if (!shown[row]->parent())
-            QVERIFY2(tree->isExpanded(row), qPrintable(shown[row]->text(0)));
-        QVERIFY2(!tree->visualItemRect(shown[row]).isEmpty(), qPrintable(shown[row]->text(0)));
+        if (!shown[row].parent().isValid())
+            QVERIFY2(tree->isExpanded(row), qPrintable(shown[row].data().toString()));
+        QVERIFY2(!tree->visualRect(shown[row]).isEmpty(), qPrintable(shown[row].data().toString()));
     }
     QCOMPARE(h.selectedRow(), -1);
     QCOMPARE(tree->selectedIndex(), -1);
@@ -108,7 +108,7 @@ void TestCategoryTree::pictures()
     QVERIFY(h.isValid());
     QVERIFY(h.makeCatalogue("data", {{"A", "x"}, {"B", "y"}}));
     QVERIFY(h.start());
-    const QList<QTreeWidgetItem*> shown = h.items();
+    const QList<QModelIndex> shown = h.items();
     QCOMPARE(shown.size(), 4);
 
     // Closed book for a category, leaf for a name; the selected item shows its

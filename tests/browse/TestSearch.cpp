@@ -280,7 +280,7 @@ void TestSearch::keepsToItsOwnCatalogue()
     openOther();
     h.window().controls().menuActions.at("刷新")->trigger();
     QCOMPARE(h.items().size(), 11);
-    QCOMPARE(h.items().first()->text(0), QStringLiteral("感冒调养"));
+    QCOMPARE(h.items().first().data().toString(), QStringLiteral("感冒调养"));
     QVERIFY(messages().isEmpty());
 }
 

@@ -238,7 +238,7 @@ void TestEditSafety::userCannotClearTheSelection()
     QVERIFY(editscript::startPersonal(h, sixFields({{"甲", "一"}, {"甲", "二"}})));
     QVERIFY(h.clickItem(2));
     ui::TreeView* tree = h.controls().tree;
-    const QRect place = tree->visualItemRect(h.items()[2]);
+    const QRect place = tree->visualRect(h.items()[2]);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, place.center());
     QCOMPARE(h.selectedRow(), 2);
     QCOMPARE(h.state.savedSelection, 2);

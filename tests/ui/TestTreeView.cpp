@@ -10,15 +10,16 @@ using ui::TreeView;
 
 namespace {
 
-// Texts of the Qt items in display order, read from Qt's own structure.
+// Texts of the items in display order, read through the model as the view does.
 QStringList displayOrder(const TreeView& tree)
 {
     QStringList texts;
-    for (int top = 0; top < tree.topLevelItemCount(); ++top) {
-        const QTreeWidgetItem* group = tree.topLevelItem(top);
-        texts << group->text(0);
-        for (int child = 0; child < group->childCount(); ++child)
-            texts << group->child(child)->text(0);
+    const QAbstractItemModel* model = tree.model();
+    for (int top = 0; top < model->rowCount(); ++top) {
+        const QModelIndex group = model->index(top, 0);
+        texts << group.data().toString();
+        for (int child = 0; child < model->rowCount(group); ++child)
+            texts << model->index(child, 0, group).data().toString();
     }
     return texts;
 }
@@ -62,6 +63,9 @@ private slots:
     void cutTextShowsAsTooltip_data();
     void cutTextShowsAsTooltip();
     void selectedPictureShownWhileSelected();
+    void buildMapsIndicesAtCategoryBoundaries_data();
+    void buildMapsIndicesAtCategoryBoundaries();
+    void storedBytesReachPaintingWhole();
 };
 
 void TestTreeView::indicesFollowDisplayOrder_data()
@@ -176,14 +180,14 @@ void TestTreeView::userSelectionFires()
     if (byKeyboard) {
         QTest::keyClick(&tree, Qt::Key_Down);
     } else {
-        const QRect rect = tree.visualItemRect(tree.topLevelItem(1)->child(1));
+        const QRect rect = tree.visualRect(modelIndexOf(tree, 1, 1));
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
     }
     QCOMPARE(tree.selectedIndex(), 6);
     QCOMPARE(spy.count(), 1);
 
     // Clicking the item that is already selected changes nothing.
-    const QRect rect = tree.visualItemRect(tree.topLevelItem(1)->child(1));
+    const QRect rect = tree.visualRect(modelIndexOf(tree, 1, 1));
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(spy.count(), 1);
 }
@@ -256,7 +260,7 @@ void TestTreeView::focusDoesNotSelect()
     tree->setFocus(Qt::TabFocusReason);
     QVERIFY(tree->hasFocus());
     QCOMPARE(tree->selectedIndex(), -1);
-    QVERIFY(tree->selectedItems().isEmpty());
+    QVERIFY(!tree->selectionModel()->hasSelection());
     QCOMPARE(spy.count(), 0);
 }
 
@@ -305,14 +309,14 @@ void TestTreeView::userCannotClearSelection()
     if (byKeyboard) {
         QTest::keyClick(&tree, Qt::Key_Space, Qt::ControlModifier);
     } else {
-        const QRect rect = tree.visualItemRect(tree.topLevelItem(1)->child(0));
+        const QRect rect = tree.visualRect(modelIndexOf(tree, 1, 0));
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
     }
     QCOMPARE(tree.selectedIndex(), 5);
     QCOMPARE(spy.count(), 0);
 
     // Ctrl+click on another item still moves the selection there.
-    const QRect other = tree.visualItemRect(tree.topLevelItem(1)->child(1));
+    const QRect other = tree.visualRect(modelIndexOf(tree, 1, 1));
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, other.center());
     QCOMPARE(tree.selectedIndex(), 6);
     QCOMPARE(spy.count(), 1);
@@ -340,10 +344,102 @@ void TestTreeView::cutTextShowsAsTooltip()
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     QToolTip::hideText();
 
-    const QPoint at = tree.visualItemRect(tree.topLevelItem(0)->child(0)).center();
+    const QPoint at = tree.visualRect(modelIndexOf(tree, 0, 0)).center();
     QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree.viewport(), &help);
     QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tooltip);
+}
+
+void TestTreeView::buildMapsIndicesAtCategoryBoundaries_data()
+{
+    // Names per category, built in one Build from stored bytes.
+    QTest::addColumn<QList<int>>("sizes");
+
+    QTest::newRow("one of each") << QList<int>{1, 1, 1};
+    QTest::newRow("empty first, middle and last") << QList<int>{0, 3, 0, 2, 0};
+    QTest::newRow("one large category between small ones") << QList<int>{1, 500, 1};
+}
+
+void TestTreeView::buildMapsIndicesAtCategoryBoundaries()
+{
+    QFETCH(QList<int>, sizes);
+
+    TreeView tree;
+    QStringList expected;
+    QList<int> parents;
+    {
+        const TreeView::Build build(tree);
+        tree.removeAll();
+        for (int c = 0; c < sizes.size(); ++c) {
+            const std::string category = "C" + std::to_string(c);
+            const int at = tree.addStoredItem(-1, category, 1, 0, c);
+            expected << QString::fromStdString(category);
+            parents << -1;
+            for (int n = 0; n < sizes[c]; ++n) {
+                const std::string name = "n" + std::to_string(c) + "." + std::to_string(n);
+                tree.addStoredItem(at, name, 2, 3, n);
+                expected << QString::fromStdString(name);
+                parents << at;
+            }
+            tree.expand(at);
+        }
+    }
+    // The view's own structure, each index's text and parent, and the way back
+    // from a model index to the display index all agree.
+    QCOMPARE(displayOrder(tree), expected);
+    QCOMPARE(tree.count(), expected.size());
+    for (int i = 0; i < tree.count(); ++i) {
+        QCOMPARE(tree.text(i), expected[i]);
+        QCOMPARE(tree.parent(i), parents[i]);
+        QCOMPARE(tree.modelIndex(i).data().toString(), expected[i]);
+        if (parents[i] == -1)
+            QVERIFY(tree.isExpanded(i));
+        else
+            QCOMPARE(tree.modelIndex(i).parent(), tree.modelIndex(parents[i]));
+    }
+    // Selecting each boundary item (a category, its last name, the next category)
+    // selects exactly that row of the view.
+    for (int i = 0; i < tree.count(); ++i) {
+        const bool boundary = parents[i] == -1 || i + 1 == tree.count() || parents[i + 1] == -1;
+        if (!boundary)
+            continue;
+        tree.setSelectedIndex(i);
+        QCOMPARE(tree.selectedIndex(), i);
+        QCOMPARE(tree.selectionModel()->selectedIndexes(), QModelIndexList{tree.modelIndex(i)});
+    }
+    QVERIFY(!tree.modelIndex(tree.count()).isValid());
+}
+
+namespace {
+
+// Shows each byte as two hex digits: what painting receives, byte for byte.
+QString hexDecoder(std::string_view bytes)
+{
+    return QString::fromLatin1(
+        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex());
+}
+
+} // namespace
+
+void TestTreeView::storedBytesReachPaintingWhole()
+{
+    // Not GBK: a lead byte without its trail, a lone 0x80 and a zero byte.
+    const std::string broken("\x81 \x80\x00\xFF", 5);
+    TreeView tree;
+    tree.setDecoder(&hexDecoder);
+    {
+        const TreeView::Build build(tree);
+        const int group = tree.addStoredItem(-1, broken, 1, 0, 1);
+        tree.addStoredItem(group, std::string_view("\xB2\xE8", 2), 2, 3, 2);
+        tree.expand(group);
+    }
+    QCOMPARE(tree.modelIndex(0).data().toString(), QStringLiteral("81208000ff"));
+    QCOMPARE(tree.text(0), QStringLiteral("81208000ff"));
+    QCOMPARE(tree.modelIndex(1).data().toString(), QStringLiteral("b2e8"));
+    // Setting a text replaces what is shown and leaves the other items alone.
+    tree.setText(1, QStringLiteral("茶"));
+    QCOMPARE(tree.text(1), QStringLiteral("茶"));
+    QCOMPARE(tree.text(0), QStringLiteral("81208000ff"));
 }
 
 QTEST_MAIN(TestTreeView)
