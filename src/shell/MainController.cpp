@@ -167,6 +167,8 @@ void MainController::onMainWindowCreated()
                                       QString::fromStdString(m_browsing.store.fileError())));
 
     switchCatalogue(m_browsing, catalogues::mainCatalogue());
-    refresh();
+    // Then 刷新, whose tree is the one the switch has just built from the same
+    // catalogue: only its selection of the store is left to do.
+    selectOwnCatalogue(m_browsing);
     c.tree->setFocus(Qt::OtherFocusReason);
 }

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLockFile>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -89,6 +90,9 @@ int main(int argc, char** argv)
     MainWindow window;
     MainController controller(store, state, window);
     controller.onMainWindowCreated();
+    // For measuring start-up: end as soon as the window answers its first event.
+    if (qEnvironmentVariableIsSet("VANDREL_QUIT_WHEN_READY"))
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
     app.exec();
     return 0;
 }

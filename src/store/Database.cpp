@@ -168,8 +168,10 @@ bool Database::prepare()
         return false;
     if (isTruncated(sqlite3_db_filename(handle, "main")))
         return false;
+    // Reads go through a small page cache: a scan of a large file then costs
+    // no more memory than the pages it needs at once. Writes get a large one.
     if (!m_db.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"
-                   " PRAGMA cache_size = -32768"))
+                   " PRAGMA cache_size = -2048"))
         return false;
 
     sqlite::Statement fields(handle, "SELECT num, name, kind, max_length FROM fields ORDER BY num");
@@ -611,8 +613,11 @@ bool Database::beginUnit()
     const std::string name = "unit" + std::to_string(m_unitDepth);
     if (!m_db.exec(("SAVEPOINT " + name).c_str()))
         return false;
-    if (m_unitDepth == 0)
+    if (m_unitDepth == 0) {
         m_unitFailed = false;
+        // A long rewrite keeps its pages until the commit instead of spilling.
+        m_db.exec("PRAGMA cache_size = -32768");
+    }
     ++m_unitDepth;
     return true;
 }
@@ -664,5 +669,6 @@ bool Database::endUnit(bool commit)
             damaged(m_countProblem);
         setPosition(m_position);
     }
+    m_db.exec("PRAGMA cache_size = -2048");
     return ok;
 }

@@ -1,0 +1,103 @@
+#include "BenchCatalogues.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Run
+{
+    bool ok = false;
+    long peakKiB = 0;
+};
+
+// Starts `program` with `args` offscreen, told to end once its window answers
+// its first event, and waits for it. It runs under /usr/bin/time, which gives
+// its peak resident memory: a child spawned straight from this process would
+// report this process's own peak instead, inherited through the spawn.
+Run runOnce(const std::string& program, const std::vector<std::string>& args)
+{
+    const std::string report = std::filesystem::absolute("time-report").string();
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "VANDREL_QUIT_WHEN_READY=1"};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (!entry.starts_with("QT_QPA_PLATFORM="))
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argvStrings{"/usr/bin/time", "-f", "%M %x", "-o", report, program};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argvStrings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return {};
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    std::ifstream in(report);
+    long peakKiB = 0;
+    int exitCode = -1;
+    in >> peakKiB >> exitCode;
+    return {in && exitCode == 0, peakKiB};
+}
+
+void measure(benchmark::State& state, const std::string& program,
+             const std::vector<std::string>& args)
+{
+    long peak = 0;
+    for (auto _ : state) {
+        const Run run = runOnce(program, args);
+        if (!run.ok) {
+            state.SkipWithError("the program did not end cleanly");
+            return;
+        }
+        peak = std::max(peak, run.peakKiB);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+// The whole program, from exec to exit, over a folder whose main catalogue has
+// `entries` records.
+void startUp(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const std::string alias = bench::catalogue(entries);
+    const std::filesystem::path folder =
+        std::filesystem::absolute("start-" + std::to_string(entries));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(alias + ".edb", folder / "data.edb",
+                               std::filesystem::copy_options::overwrite_existing);
+    measure(state, VANDREL_PATH, {folder.string()});
+}
+
+// The floor: a bare Qt window with a menu bar and a tree.
+void bareWindowFloor(benchmark::State& state)
+{
+    measure(state, BARE_WINDOW_PATH, {});
+}
+
+} // namespace
+
+BENCHMARK(startUp)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(bareWindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
