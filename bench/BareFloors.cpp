@@ -114,6 +114,23 @@ void fillBareTree(QTreeWidget& tree, const std::string& path)
     sqlite3_close(db);
 }
 
+void bareInsertOneRow(const std::string& path)
+{
+    sqlite3* db = openForWriting(path);
+    const Row row{"分类", "名称", "原料", "制作", "服法", "功效"};
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO records(recno, deleted, f1, f2, f3, f4, f5, f6)"
+                       " SELECT ifnull(max(recno), 0) + 1, 0, ?, ?, ?, ?, ?, ? FROM records",
+                       -1, &statement, nullptr);
+    for (int c = 0; c < 6; ++c)
+        sqlite3_bind_blob(statement, c + 1, row[c].data(), static_cast<int>(row[c].size()),
+                          SQLITE_STATIC);
+    sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    commitAndClose(db);
+}
+
 void bareInsertAtFirst(const std::string& path)
 {
     sqlite3* db = openForWriting(path);

@@ -20,6 +20,9 @@ void fillBareTree(QTreeWidget& tree, const std::string& path);
 // then rewritten one place further on, and the new entry written at record 1.
 void bareInsertAtFirst(const std::string& path);
 
+// One new record written after the last, in one transaction.
+void bareInsertOneRow(const std::string& path);
+
 // Records 1 and 2 exchange their contents in one transaction.
 void bareExchangeFirstTwo(const std::string& path);
 

@@ -94,6 +94,20 @@ void saveInsertAtFirstFloor(benchmark::State& state)
     }
 }
 
+// The floor an insertion should reach: one row written in one transaction,
+// then the bare scan of what the tree shows.
+void insertOneRowFloor(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string path = bench::freshCopy(entries, "floor") + ".edb";
+        state.ResumeTiming();
+        bench::bareInsertOneRow(path);
+        benchmark::DoNotOptimize(bench::bareScanOfNames(path));
+    }
+}
+
 // 上移 and 下移 by turns on the first two names of the first category: the
 // click's work on the file, the tree and the panel; with a second argument of
 // 1 also the repaint the user then sees, which the floor has no part of.
@@ -154,6 +168,7 @@ BENCHMARK(saveInsertAtFirstFloor)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(insertOneRowFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveEntry)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(moveEntryFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(deleteName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
