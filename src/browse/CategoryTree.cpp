@@ -1,14 +1,13 @@
 #include "CategoryTree.h"
 
 #include "RecordStore.h"
-#include "Text.h"
 #include "TreeView.h"
 
 namespace {
 
 enum Picture { SelectedCategory = 0, Category = 1, Name = 2, SelectedName = 3 };
 
-// Texts stay the stored GBK bytes until they are painted.
+// Texts stay the stored GBK bytes until they are painted (the tree decodes them).
 int addCategory(ui::TreeView& tree, std::string_view category, int record)
 {
     return tree.addStoredItem(-1, category, Category, SelectedCategory, record);
@@ -25,7 +24,6 @@ void addName(ui::TreeView& tree, int category, std::string_view name, int record
 void buildCategoryTree(RecordStore& store, ui::TreeView& tree)
 {
     const ui::TreeView::Build build(tree);
-    tree.setDecoder(&text::toQString);
     tree.removeAll();
     store.first();
     const int count = store.recordCount();

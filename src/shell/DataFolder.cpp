@@ -11,21 +11,11 @@ CommandLine parse(const QStringList& arguments)
 {
     CommandLine line;
     for (const QString& argument : arguments) {
-        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
-            line.action = CommandLine::Action::Help;
-            return line;
-        }
-        if (argument == QLatin1String("--version")) {
-            line.action = CommandLine::Action::Version;
-            return line;
-        }
         if (argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-")) {
-            line.action = CommandLine::Action::Error;
             line.error = QStringLiteral("unknown option '%1'").arg(argument);
             return line;
         }
         if (!line.folder.isEmpty()) {
-            line.action = CommandLine::Action::Error;
             line.error = QStringLiteral("only one folder may be given");
             return line;
         }

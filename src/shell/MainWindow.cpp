@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "PictureButton.h"
 #include "Pictures.h"
+#include "Text.h"
 #include "ToolBar.h"
 #include "TreeView.h"
 #include "VisualStyle.h"
@@ -127,6 +128,8 @@ void MainWindow::buildNavigationBar(QWidget* client)
 
     m_controls.tree = place<ui::TreeView>(navigation, "树型框1", {0, 15, 168, 404});
     m_controls.tree->setPictures(ui::Pictures::treePictures());
+    // Items are added as stored GBK bytes and decoded when painted.
+    m_controls.tree->setDecoder(&text::toQString);
 
     // Opening positions: the main catalogue's button on top, the others below the tree.
     struct NavButton

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style …) out by now.
     const datafolder::CommandLine line = datafolder::parse(QApplication::arguments().mid(1));
-    if (line.action == datafolder::CommandLine::Action::Error) {
+    if (!line.error.isEmpty()) {
         std::fprintf(stderr, "vandrel: %s\nTry 'vandrel --help'.\n",
                      line.error.toLocal8Bit().constData());
         return 2;

@@ -33,7 +33,7 @@ public:
         quint32 textLength = 0;
     };
 
-    const QVector<QIcon>* pictures = nullptr;
+    QVector<QIcon> pictures;
     TreeView::Decoder decoder = nullptr;
     int selectedId = -1;
 
@@ -182,13 +182,13 @@ public:
         const int id = static_cast<int>(index.internalId());
         if (role == Qt::DisplayRole)
             return text(id);
-        if (role != Qt::DecorationRole || !pictures)
+        if (role != Qt::DecorationRole)
             return {};
         const Node& n = m_nodes[id];
         const int picture = id == selectedId ? n.selectedPicture : n.picture;
-        if (picture < 0 || picture >= pictures->size())
+        if (picture < 0 || picture >= pictures.size())
             return {};
-        return pictures->at(picture);
+        return pictures.at(picture);
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -240,9 +240,7 @@ TreeView::~TreeView()
 
 void TreeView::setPictures(const QVector<QIcon>& pictures)
 {
-    // Kept here and read by the model when it paints.
-    m_pictures = pictures;
-    m_model->pictures = &m_pictures;
+    m_model->pictures = pictures;
     viewport()->update();
 }
 
@@ -254,26 +252,28 @@ void TreeView::setDecoder(Decoder decoder)
 
 void TreeView::removeAll()
 {
-    const QScopedValueRollback quiet(m_quiet, true);
+    // The model clears inside a reset, during which selection changes are not reported.
     m_model->clear();
 }
 
 int TreeView::addItem(int parent, const QString& text, int picture, int selectedPicture,
                       int itemData)
 {
-    if (parent != -1 && m_model->idAt(parent) == -1)
-        return -1;
-    const QScopedValueRollback quiet(m_quiet, true);
-    return m_model->add(m_model->idAt(parent), {}, &text, picture, selectedPicture, itemData);
+    return add(parent, {}, &text, picture, selectedPicture, itemData);
 }
 
 int TreeView::addStoredItem(int parent, std::string_view text, int picture, int selectedPicture,
                             int itemData)
 {
+    return add(parent, text, nullptr, picture, selectedPicture, itemData);
+}
+
+int TreeView::add(int parent, std::string_view bytes, const QString* text, int picture,
+                  int selectedPicture, int itemData)
+{
     if (parent != -1 && m_model->idAt(parent) == -1)
         return -1;
-    const QScopedValueRollback quiet(m_quiet, true);
-    return m_model->add(m_model->idAt(parent), text, nullptr, picture, selectedPicture, itemData);
+    return m_model->add(m_model->idAt(parent), bytes, text, picture, selectedPicture, itemData);
 }
 
 int TreeView::count() const

@@ -91,10 +91,12 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // Appends an item whose text is `text` when given, else the stored `bytes`.
+    int add(int parent, std::string_view bytes, const QString* text, int picture,
+            int selectedPicture, int itemData);
     void endBuild();
     void onSelectionChanged();
 
-    QVector<QIcon> m_pictures;
     std::unique_ptr<TreeModel> m_model;
     int m_builds = 0;
     bool m_quiet = false;
