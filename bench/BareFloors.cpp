@@ -59,7 +59,6 @@ void commitAndClose(sqlite3* db)
     sqlite3_close(db);
 }
 
-constexpr char selectAll[] = "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY recno";
 constexpr char updateRow[] =
     "UPDATE records SET f1 = ?, f2 = ?, f3 = ?, f4 = ?, f5 = ?, f6 = ? WHERE recno = ?";
 
@@ -114,40 +113,23 @@ void fillBareTree(QTreeWidget& tree, const std::string& path)
     sqlite3_close(db);
 }
 
-void bareInsertOneRow(const std::string& path)
+bool bareInsertOneRow(const std::string& path)
 {
     sqlite3* db = openForWriting(path);
     const Row row{"分类", "名称", "原料", "制作", "服法", "功效"};
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO records(recno, deleted, f1, f2, f3, f4, f5, f6)"
-                       " SELECT ifnull(max(recno), 0) + 1, 0, ?, ?, ?, ?, ?, ? FROM records",
+                       "INSERT INTO records(recno, pos, deleted, f1, f2, f3, f4, f5, f6)"
+                       " SELECT ifnull(max(recno), 0) + 1, ifnull(min(pos), 0) - 1024, 0,"
+                       " ?, ?, ?, ?, ?, ? FROM records",
                        -1, &statement, nullptr);
     for (int c = 0; c < 6; ++c)
         sqlite3_bind_blob(statement, c + 1, row[c].data(), static_cast<int>(row[c].size()),
                           SQLITE_STATIC);
-    sqlite3_step(statement);
+    const bool written = sqlite3_step(statement) == SQLITE_DONE;
     sqlite3_finalize(statement);
     commitAndClose(db);
-}
-
-void bareInsertAtFirst(const std::string& path)
-{
-    sqlite3* db = openForWriting(path);
-    const std::vector<Row> rows = readRows(db, selectAll);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(
-        db, "INSERT INTO records(f1, f2, f3, f4, f5, f6, recno) VALUES(?, ?, ?, ?, ?, ?, ?)", -1,
-        &insert, nullptr);
-    writeRow(insert, rows.back(), static_cast<long long>(rows.size()) + 1);
-    sqlite3_finalize(insert);
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, updateRow, -1, &update, nullptr);
-    for (std::size_t i = rows.size() - 1; i >= 1; --i)
-        writeRow(update, rows[i - 1], static_cast<long long>(i) + 1);
-    writeRow(update, Row{"New", "entry"}, 1);
-    sqlite3_finalize(update);
-    commitAndClose(db);
+    return written;
 }
 
 void bareExchangeFirstTwo(const std::string& path)
@@ -166,11 +148,7 @@ void bareExchangeFirstTwo(const std::string& path)
 void bareDeleteFirst(const std::string& path)
 {
     sqlite3* db = openForWriting(path);
-    // Ascending, each record moves into a number that is free by then.
-    sqlite3_exec(db,
-                 "DELETE FROM records WHERE recno = 1;"
-                 " UPDATE records SET recno = recno - 1 WHERE recno > 1",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM records WHERE recno = 1", nullptr, nullptr, nullptr);
     commitAndClose(db);
 }
 

@@ -16,17 +16,13 @@ long long bareScanOfNames(const std::string& path);
 // `path`: one item per category run, the names beneath, every run expanded.
 void fillBareTree(QTreeWidget& tree, const std::string& path);
 
-// An insertion at record 1 in one transaction: every record read by one scan,
-// then rewritten one place further on, and the new entry written at record 1.
-void bareInsertAtFirst(const std::string& path);
-
-// One new record written after the last, in one transaction.
-void bareInsertOneRow(const std::string& path);
+// One new record written before the first, in one transaction.
+bool bareInsertOneRow(const std::string& path);
 
 // Records 1 and 2 exchange their contents in one transaction.
 void bareExchangeFirstTwo(const std::string& path);
 
-// Record 1 deleted and the rest renumbered 1 .. N - 1 in one transaction.
+// Record 1 of a catalogue as written deleted, in one transaction.
 void bareDeleteFirst(const std::string& path);
 
 } // namespace bench

@@ -81,19 +81,6 @@ void saveInsertAtFirst(benchmark::State& state)
     state.counters["selected"] = w.tree().selectedIndex();
 }
 
-void saveInsertAtFirstFloor(benchmark::State& state)
-{
-    const int entries = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string path = bench::freshCopy(entries, "floor") + ".edb";
-        state.ResumeTiming();
-        bench::bareInsertAtFirst(path);
-        bench::fillBareTree(bareTree(), path);
-        QApplication::processEvents();
-    }
-}
-
 // The floor an insertion should reach: one row written in one transaction,
 // then the bare scan of what the tree shows.
 void insertOneRowFloor(benchmark::State& state)
@@ -103,7 +90,10 @@ void insertOneRowFloor(benchmark::State& state)
         state.PauseTiming();
         const std::string path = bench::freshCopy(entries, "floor") + ".edb";
         state.ResumeTiming();
-        bench::bareInsertOneRow(path);
+        if (!bench::bareInsertOneRow(path)) {
+            state.SkipWithError("the row was not written");
+            break;
+        }
         benchmark::DoNotOptimize(bench::bareScanOfNames(path));
     }
 }
@@ -163,11 +153,6 @@ void deleteNameFloor(benchmark::State& state)
 } // namespace
 
 BENCHMARK(saveInsertAtFirst)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(saveInsertAtFirstFloor)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(insertOneRowFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveEntry)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(moveEntryFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -57,6 +57,10 @@ const char* valueKind(int type)
         return "an integer";
     case SQLITE_FLOAT:
         return "a real number";
+    case SQLITE_TEXT:
+        return "text";
+    case SQLITE_BLOB:
+        return "bytes";
     default:
         return "NULL";
     }
@@ -76,12 +80,28 @@ long long fieldCount(sqlite3* db)
     return count;
 }
 
-int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, std::vector<std::string>& faults)
+long long userVersion(sqlite3* db)
 {
-    std::string sql = "SELECT recno";
+    sqlite::Statement statement(db, "PRAGMA user_version");
+    return statement.step() == SQLITE_ROW ? statement.columnInt(0) : -1;
+}
+
+// Files of the older format number their records 1 .. N in `recno`; the
+// current one keeps their order in `pos`.
+enum class Format
+{
+    Older,
+    Current,
+};
+
+int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, Format format,
+                 std::vector<std::string>& faults)
+{
+    const char* key = format == Format::Older ? "recno" : "pos";
+    std::string sql = std::string("SELECT ") + key;
     for (std::size_t n = 1; n <= fields.size(); ++n)
         sql += ", f" + std::to_string(n);
-    sql += " FROM records ORDER BY recno";
+    sql += std::string(" FROM records ORDER BY ") + key;
     sqlite::Statement records(db, sql);
     if (!records.isValid()) {
         faults.push_back("the records cannot be read: " + lastError(db));
@@ -93,12 +113,18 @@ int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, std::vector<s
     int rc = SQLITE_OK;
     while ((rc = records.step()) == SQLITE_ROW) {
         ++count;
-        const long long recno = records.columnInt(0);
-        const std::string record = "record " + std::to_string(recno);
-        if (recno != expected)
-            faults.push_back(record + ": number out of sequence, " + std::to_string(expected) +
-                             " expected");
-        expected = recno + 1;
+        std::string record = "record " + std::to_string(count);
+        if (format == Format::Older) {
+            const long long recno = records.columnInt(0);
+            record = "record " + std::to_string(recno);
+            if (recno != expected)
+                faults.push_back(record + ": number out of sequence, " + std::to_string(expected) +
+                                 " expected");
+            expected = recno + 1;
+        } else if (records.columnType(0) != SQLITE_INTEGER) {
+            faults.push_back(record + ": its place in the order is " +
+                             valueKind(records.columnType(0)) + ", not a whole number");
+        }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const int column = static_cast<int>(i) + 1;
             const std::string where = record + ", field " + std::to_string(column) + " (" +
@@ -163,17 +189,25 @@ int checkCatalogue(const std::string& alias, std::ostream& out, std::ostream& er
             checkIntegrity(db.get(), faults);
     }
     // The later checks read through structures that are only sound when this
-    // much holds.
-    if (faults.empty()) {
+    // much holds. Opening an older file would bring it up to date, which a
+    // check must not do: it is walked by its numbers instead.
+    const bool older = faults.empty() && userVersion(db.get()) == 1;
+    if (older) {
+        const std::vector<FieldDef> fields = catalogues::schemaFor(alias);
+        if (fieldCount(db.get()) == static_cast<long long>(fields.size()))
+            count = checkRecords(db.get(), fields, Format::Older, faults);
+        else
+            faults.push_back("not a catalogue: its fields are not those of " + alias);
+    } else if (faults.empty()) {
         RecordStore store;
         if (store.open(alias)) {
-            count = checkRecords(db.get(), store.fields(), faults);
+            count = checkRecords(db.get(), store.fields(), Format::Current, faults);
         } else {
             faults.push_back("not a catalogue: " + describeProblem(store.fileProblem()));
-            // Refused for its records (their numbering, say): the walk says where.
+            // Refused for its records (their order, say): the walk says where.
             const std::vector<FieldDef> fields = catalogues::schemaFor(alias);
             if (fieldCount(db.get()) == static_cast<long long>(fields.size()))
-                checkRecords(db.get(), fields, faults);
+                checkRecords(db.get(), fields, Format::Current, faults);
         }
     }
 
@@ -183,7 +217,10 @@ int checkCatalogue(const std::string& alias, std::ostream& out, std::ostream& er
         out << faults.size() << (faults.size() == 1 ? " fault\n" : " faults\n");
         return exitDataError;
     }
-    out << "ok: " << count << " records\n";
+    out << "ok: " << count << " records";
+    if (older)
+        out << ", in the older file format; the program brings it up to date when it opens it";
+    out << '\n';
     return exitOk;
 }
 

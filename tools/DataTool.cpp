@@ -172,8 +172,12 @@ std::string describeProblem(const store::Problem& problem)
         return "the journal beside it belongs to another file; nothing was changed";
     case Fault::Numbering:
         return "the records are not numbered 1 to " + std::to_string(problem.record);
+    case Fault::Order:
+        return "the order of the records is damaged";
+    case Fault::CannotUpgrade:
+        return "the file is of an older format and could not be brought up to date" + detail;
     case Fault::Gap:
-        return record + " is missing: the record numbers have a gap";
+        return record + " is missing from its place in the order of the records";
     case Fault::Unreadable:
         return (problem.record > 0 ? record : std::string("the records")) + " cannot be read" +
                detail;

@@ -8,10 +8,9 @@ enum class Gap
     After,  // the new entry takes record r + 1
 };
 
-// Frees record f (r, or r + 1) of the current database for a new entry: an
-// empty record is appended and every record from f to the old last one moves
-// one place towards the end, rewritten from the end backwards. Afterwards the
-// store stands on record f, which still holds its old texts. False when f is
-// not 1 .. N + 1 or a write failed; run it inside a WriteScope so that a
-// failure undoes the whole shift.
+// Frees record f (r, or r + 1) of the current database for a new entry: every
+// record from f to the last one moves one place towards the end. Afterwards
+// the store stands on record f, which still holds its old texts. False when f
+// is not 1 .. N + 1 or the write failed; run it inside a WriteScope with the
+// entry's own write, so that both take effect together or not at all.
 bool openGap(RecordStore& store, int r, Gap where);

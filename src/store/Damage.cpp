@@ -87,8 +87,12 @@ std::string describe(const Problem& problem)
         return "旁边的日志文件不属于此文件，未做任何改动";
     case Fault::Numbering:
         return "记录编号不是 1 至 " + record;
+    case Fault::Order:
+        return "记录的次序已损坏";
+    case Fault::CannotUpgrade:
+        return "无法把旧版本的文件转换为新格式" + detail;
     case Fault::Gap:
-        return "第 " + record + " 条记录无法读出（记录编号不连续）";
+        return "第 " + record + " 条记录无法读出（不在记录次序所示的位置）";
     case Fault::Unreadable:
         return (problem.record > 0 ? "第 " + record + " 条记录无法读出" : "记录无法读出") + detail;
     case Fault::NotText:

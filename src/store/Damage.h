@@ -16,8 +16,10 @@ enum class Fault
     InUse,         // another process holds it locked
     Foreign,       // not an intact catalogue of ours
     StaleJournal,  // the journal beside it belongs to another file
-    Numbering,     // the records are not numbered 1 .. N; `record` is N
-    Gap,           // record `record` is missing from the numbering
+    Numbering,     // an older file's records are not numbered 1 .. N; `record` is N
+    Order,         // the order of the records is damaged
+    CannotUpgrade, // an older file could not be brought up to date
+    Gap,           // record `record` is not where the order puts it
     Unreadable,    // record `record` (0: the records) can't be read
     NotText,       // field `field` of record `record` is not text
     Unrecoverable, // an unfinished change could not be rolled back
@@ -46,7 +48,7 @@ Journal journalBeside(const std::string& path);
 std::string describe(const Problem& problem);
 
 // Called when a database turns out damaged while in use: a page that can't be
-// read, records that are no longer numbered 1 .. N, a value that is not text.
+// read, a record missing from its place in the order, a value that is not text.
 // The database then reads as empty from the damaged place on and refuses
 // every write; the handler decides what the user sees. It is called while the
 // store is at work, so it must not close the database itself.

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -11,8 +12,13 @@ namespace {
 
 // Marks our files among other SQLite files ("VAND").
 constexpr int applicationId = 0x56414E44;
-constexpr int formatVersion = 1;
-constexpr int firstFieldColumn = 2; // recno, deleted, f1 ...
+// 1: records numbered 1 .. N in `recno`; 2: their order kept in `pos`.
+constexpr int formatVersion = 2;
+// The distance between neighbours' positions as they are first written.
+constexpr long long spacing = 1024;
+// Positions stay within ±positionLimit, so that sums and differences of two
+// of them never overflow.
+constexpr long long positionLimit = 1LL << 60;
 
 std::string fieldColumn(int n)
 {
@@ -26,6 +32,16 @@ std::string fieldColumns(int count)
         columns += ", " + fieldColumn(n);
     return columns;
 }
+
+std::string recordsSchema(const std::string& table, int fieldCount)
+{
+    return "CREATE TABLE " + table +
+           "(recno INTEGER PRIMARY KEY, pos INTEGER NOT NULL,"
+           " deleted INTEGER NOT NULL DEFAULT 0" +
+           fieldColumns(fieldCount) + ")";
+}
+
+const char* const orderIndex = "CREATE UNIQUE INDEX records_order ON records(pos)";
 
 int queryInt(sqlite3* db, const char* sql, bool* ok = nullptr)
 {
@@ -88,11 +104,9 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
                 "PRAGMA application_id = " + std::to_string(applicationId) +
                 "; PRAGMA user_version = " + std::to_string(formatVersion) +
                 "; CREATE TABLE fields(num INTEGER PRIMARY KEY, name BLOB NOT NULL,"
-                " kind INTEGER NOT NULL, max_length INTEGER NOT NULL);"
-                " CREATE TABLE records(recno INTEGER PRIMARY KEY, deleted INTEGER NOT NULL"
-                " DEFAULT 0" +
-                fieldColumns(static_cast<int>(fields.size())) + ");";
-            // Larger pages make the long rewrites of an insertion cheaper.
+                " kind INTEGER NOT NULL, max_length INTEGER NOT NULL); " +
+                recordsSchema("records", static_cast<int>(fields.size())) + "; " + orderIndex;
+            // Larger pages make long scans cheaper.
             ok = db.exec("PRAGMA page_size = 16384; PRAGMA journal_mode = DELETE") &&
                  db.exec(schema.c_str());
             sqlite::Transaction transaction(db);
@@ -144,8 +158,8 @@ std::shared_ptr<Database> Database::openFile(const std::string& alias, const std
         const int code = sqlite3_errcode(db->m_db.handle());
         if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
             why.fault = Fault::InUse;
-        else if (db->m_countProblem.fault != Fault::None)
-            why = db->m_countProblem;
+        else if (db->m_loadProblem.fault != Fault::None)
+            why = db->m_loadProblem;
         else
             why = {Fault::Foreign, 0, 0,
                    code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE
@@ -164,7 +178,8 @@ bool Database::prepare()
     // The first read also rolls back what a killed process left unfinished.
     if (queryInt(handle, "PRAGMA application_id", &ok) != applicationId || !ok)
         return false;
-    if (queryInt(handle, "PRAGMA user_version") != formatVersion)
+    const int version = queryInt(handle, "PRAGMA user_version");
+    if (version != formatVersion && version != 1)
         return false;
     if (isTruncated(sqlite3_db_filename(handle, "main")))
         return false;
@@ -174,31 +189,53 @@ bool Database::prepare()
                    " PRAGMA cache_size = -2048"))
         return false;
 
-    sqlite::Statement fields(handle, "SELECT num, name, kind, max_length FROM fields ORDER BY num");
-    if (!fields.isValid())
-        return false;
-    int rc = SQLITE_OK;
-    while ((rc = fields.step()) == SQLITE_ROW) {
-        const int kind = static_cast<int>(fields.columnInt(2));
-        if (fields.columnInt(0) != static_cast<long long>(m_fields.size()) + 1 ||
-            (kind != static_cast<int>(FieldKind::Text) && kind != static_cast<int>(FieldKind::Memo)))
+    {
+        sqlite::Statement fields(handle,
+                                 "SELECT num, name, kind, max_length FROM fields ORDER BY num");
+        if (!fields.isValid())
             return false;
-        m_fields.push_back({std::string(fields.columnBytes(1)), static_cast<FieldKind>(kind),
-                            static_cast<int>(fields.columnInt(3))});
+        int rc = SQLITE_OK;
+        while ((rc = fields.step()) == SQLITE_ROW) {
+            const int kind = static_cast<int>(fields.columnInt(2));
+            if (fields.columnInt(0) != static_cast<long long>(m_fields.size()) + 1 ||
+                (kind != static_cast<int>(FieldKind::Text) &&
+                 kind != static_cast<int>(FieldKind::Memo)))
+                return false;
+            m_fields.push_back({std::string(fields.columnBytes(1)), static_cast<FieldKind>(kind),
+                                static_cast<int>(fields.columnInt(3))});
+        }
+        if (rc != SQLITE_DONE || m_fields.empty())
+            return false;
     }
-    if (rc != SQLITE_DONE || m_fields.empty())
+    if (version == 1 && !upgradeFromVersion1())
+        return false;
+    // Without its index the order could repeat a position.
+    if (queryInt(handle, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND"
+                         " name = 'records_order' AND tbl_name = 'records'") != 1)
         return false;
 
     const int fieldCount = static_cast<int>(m_fields.size());
     const std::string columns = fieldColumns(fieldCount);
-    m_cursor = sqlite::Statement(
-        handle, "SELECT recno, deleted" + columns + " FROM records WHERE recno >= ? ORDER BY recno");
+    std::string keptColumns;
+    m_keptIndex.assign(fieldCount + 1, -1);
+    for (int n = 1; n <= fieldCount; ++n) {
+        if (m_fields[n - 1].kind == FieldKind::Text) {
+            m_keptIndex[n] = m_keptCount++;
+            keptColumns += ", " + fieldColumn(n);
+        }
+    }
+    // Key order is the order of the file's pages: the cheapest walk.
+    m_load = sqlite::Statement(handle, "SELECT recno, pos, deleted" + keptColumns +
+                                           " FROM records ORDER BY recno");
+    m_block = sqlite::Statement(handle, "SELECT recno" + columns +
+                                            " FROM records WHERE pos >= ? ORDER BY pos LIMIT ?");
     std::string placeholders;
     for (int n = 0; n < fieldCount; ++n)
         placeholders += ", ?";
-    m_insert = sqlite::Statement(handle, "INSERT INTO records(recno, deleted" + columns +
-                                             ") VALUES(?, 0" + placeholders + ")");
+    m_insert = sqlite::Statement(handle, "INSERT INTO records(recno, pos, deleted" + columns +
+                                             ") VALUES(?, ?, 0" + placeholders + ")");
     m_markDeleted = sqlite::Statement(handle, "UPDATE records SET deleted = 1 WHERE recno = ?");
+    m_move = sqlite::Statement(handle, "UPDATE records SET pos = ? WHERE recno = ?");
     m_update.resize(fieldCount + 1);
     for (int k = 1; k <= fieldCount; ++k) {
         std::string assignments;
@@ -209,62 +246,145 @@ bool Database::prepare()
         if (!m_update[k].isValid())
             return false;
     }
-    if (!m_cursor.isValid() || !m_insert.isValid() || !m_markDeleted.isValid() || !reloadCount())
+    if (!m_load.isValid() || !m_block.isValid() || !m_insert.isValid() ||
+        !m_markDeleted.isValid() || !m_move.isValid() || !loadRows())
         return false;
     m_position = 1;
     touch();
     return true;
 }
 
-bool Database::reloadCount()
+bool Database::upgradeFromVersion1()
 {
-    // Records are numbered exactly 1 .. N: anything else (a gap, a number
-    // beyond the int range, a read that fails) is damage, never a count.
-    sqlite::Statement shape(m_db.handle(),
-                            "SELECT count(*), ifnull(min(recno), 1), ifnull(max(recno), 0) FROM records");
-    m_countProblem = {};
-    if (shape.step() != SQLITE_ROW) {
-        m_count = 0;
-        m_countProblem = {store::Fault::Unreadable, 0, 0, m_db.errorMessage()};
-        return failed(store::describe(m_countProblem));
+    // The older format numbered the records 1 .. N in `recno`. A file that
+    // breaks that is refused untouched; a sound one is rewritten with the
+    // order in `pos`, all in one transaction.
+    {
+        sqlite::Statement shape(
+            m_db.handle(),
+            "SELECT count(*), ifnull(min(recno), 1), ifnull(max(recno), 0) FROM records");
+        if (shape.step() != SQLITE_ROW) {
+            m_loadProblem = {store::Fault::Unreadable, 0, 0, m_db.errorMessage()};
+            return false;
+        }
+        const long long count = shape.columnInt(0);
+        if (shape.columnInt(1) != 1 || shape.columnInt(2) != count || count > INT_MAX) {
+            m_loadProblem = {store::Fault::Numbering, count, 0, {}};
+            return false;
+        }
     }
-    const long long count = shape.columnInt(0);
-    const long long lowest = shape.columnInt(1);
-    const long long highest = shape.columnInt(2);
-    if (lowest != 1 || highest != count || count > INT_MAX) {
-        m_count = 0;
-        m_countProblem = {store::Fault::Numbering, count, 0, {}};
-        return failed(store::describe(m_countProblem));
+    const std::string columns = fieldColumns(static_cast<int>(m_fields.size()));
+    const std::string upgrade =
+        recordsSchema("records_upgraded", static_cast<int>(m_fields.size())) +
+        "; INSERT INTO records_upgraded(recno, pos, deleted" + columns +
+        ") SELECT recno, recno * " + std::to_string(spacing) + ", deleted" + columns +
+        " FROM records ORDER BY recno;"
+        " DROP TABLE records; ALTER TABLE records_upgraded RENAME TO records; " +
+        orderIndex + "; PRAGMA user_version = " + std::to_string(formatVersion);
+    bool ok = false;
+    {
+        sqlite::Transaction transaction(m_db);
+        ok = m_db.exec(upgrade.c_str()) && transaction.commit();
+        if (!ok) {
+            const int code = sqlite3_errcode(m_db.handle()) & 0xFF;
+            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+                m_loadProblem = {store::Fault::CannotUpgrade, 0, 0, m_db.errorMessage()};
+        }
     }
-    m_count = static_cast<int>(count);
+    // The old table's pages are free now; give them back to the file system.
+    if (ok)
+        m_db.exec("VACUUM");
+    return ok;
+}
+
+bool Database::loadRows()
+{
+    m_loadProblem = {};
+    m_windowFirst = 0;
+    std::vector<Row> rows;
+    Texts kept;
+    bool ascending = true;
+    int rc = SQLITE_OK;
+    while ((rc = m_load.step()) == SQLITE_ROW) {
+        Row row;
+        row.id = m_load.columnInt(0);
+        row.pos = m_load.columnInt(1);
+        row.deleted = m_load.columnInt(2) != 0;
+        row.slot = static_cast<std::uint32_t>(rows.size());
+        if (m_load.columnType(1) != SQLITE_INTEGER || row.pos < -positionLimit ||
+            row.pos > positionLimit || rows.size() >= INT_MAX) {
+            m_loadProblem = {store::Fault::Order, 0, 0, {}};
+            break;
+        }
+        for (int k = 0; k < m_keptCount; ++k) {
+            const int type = m_load.columnType(3 + k);
+            kept.add(m_load.columnBytes(3 + k), type == SQLITE_BLOB || type == SQLITE_TEXT);
+        }
+        if (!rows.empty() && row.pos < rows.back().pos)
+            ascending = false;
+        rows.push_back(row);
+    }
+    const std::string error = m_db.errorMessage();
+    m_load.reset();
+    if (m_loadProblem.fault == store::Fault::None && rc != SQLITE_DONE)
+        m_loadProblem = {store::Fault::Unreadable, 0, 0, error};
+    if (m_loadProblem.fault == store::Fault::None) {
+        // Rows put in between others since the file was written stand apart
+        // from their places in key order.
+        if (!ascending)
+            std::sort(rows.begin(), rows.end(),
+                      [](const Row& a, const Row& b) { return a.pos < b.pos; });
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i].pos == rows[i - 1].pos)
+                m_loadProblem = {store::Fault::Order, 0, 0, {}};
+        }
+    }
+    if (m_loadProblem.fault != store::Fault::None) {
+        m_rows.clear();
+        m_kept.clear();
+        m_slots = 0;
+        return false;
+    }
+    m_slots = static_cast<std::uint32_t>(rows.size());
+    m_rows = std::move(rows);
+    m_kept = std::move(kept);
+    for (const Row& row : m_rows)
+        m_lastId = std::max(m_lastId, row.id);
     return true;
+}
+
+void Database::reloadRows()
+{
+    touch();
+    if (!loadRows())
+        damaged(m_loadProblem);
+    setPosition(m_position);
 }
 
 void Database::setPosition(int n)
 {
-    m_position = std::clamp(n, 0, m_count + 1);
+    m_position = std::clamp(n, 0, count() + 1);
 }
 
-void Database::Block::clear()
+void Database::Texts::clear()
 {
     bytes.clear();
     spans.clear();
-    deleted.clear();
     unused = 0;
 }
 
-void Database::Block::add(std::string_view value, bool isText)
+void Database::Texts::add(std::string_view value, bool isText)
 {
     spans.push_back({static_cast<std::uint32_t>(bytes.size()),
                      static_cast<std::uint32_t>(value.size()), isText});
     bytes += value;
 }
 
-void Database::Block::replace(std::size_t span, std::string_view value)
+void Database::Texts::replace(std::size_t span, std::string_view value)
 {
     // The old bytes stay behind until there are as many unused bytes as used
-    // ones: then the block is packed, so that repeated rewrites (an insertion
-    // rewrites every later record) cost linear time and bounded memory.
+    // ones: then the texts are packed, so that many rewrites cost linear time
+    // and bounded memory.
     unused += spans[span].length;
     spans[span] = {static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(value.size()),
                    true};
@@ -282,72 +402,47 @@ void Database::Block::replace(std::size_t span, std::string_view value)
     unused = 0;
 }
 
-void Database::dropCache()
-{
-    m_kept.clear();
-    m_windowBlock = -1;
-}
-
-bool Database::readBlock(std::size_t blockIndex)
+bool Database::readWindow(int first)
 {
     const int fieldCount = static_cast<int>(m_fields.size());
-    const int first = static_cast<int>(blockIndex) * blockSize + 1;
-    const int wanted = std::min(blockSize, m_count - first + 1);
-    if (m_kept.size() <= blockIndex)
-        m_kept.resize(blockIndex + 1);
-    Block& kept = m_kept[blockIndex];
-    const bool keep = kept.records() < wanted;
-    if (keep)
-        kept.clear();
+    const int wanted = std::min(blockSize, count() - first + 1);
     m_window.clear();
-    m_windowBlock = static_cast<long>(blockIndex);
-
-    m_cursor.bindInt(1, first);
+    m_windowFirst = 0;
+    m_block.bindInt(1, m_rows[first - 1].pos);
+    m_block.bindInt(2, wanted);
+    int got = 0;
     int rc = SQLITE_OK;
-    while (m_window.records() < wanted && (rc = m_cursor.step()) == SQLITE_ROW) {
-        if (m_cursor.columnInt(0) != first + m_window.records())
+    while (got < wanted && (rc = m_block.step()) == SQLITE_ROW) {
+        if (m_block.columnInt(0) != m_rows[first - 1 + got].id)
             break;
-        const bool deleted = m_cursor.columnInt(1) != 0;
-        m_window.deleted.push_back(deleted);
-        if (keep)
-            kept.deleted.push_back(deleted);
         for (int n = 1; n <= fieldCount; ++n) {
-            const int column = firstFieldColumn + n - 1;
-            const int type = m_cursor.columnType(column);
-            const bool isText = type == SQLITE_BLOB || type == SQLITE_TEXT;
-            const std::string_view value = m_cursor.columnBytes(column);
-            m_window.add(value, isText);
-            if (keep)
-                kept.add(isKept(n) ? value : std::string_view(), isText);
+            const int type = m_block.columnType(n);
+            m_window.add(m_block.columnBytes(n), type == SQLITE_BLOB || type == SQLITE_TEXT);
         }
+        ++got;
     }
     const std::string error = m_db.errorMessage();
-    m_cursor.reset();
-    if (m_window.records() < wanted) {
-        const int missing = first + m_window.records();
-        kept.clear();
-        m_windowBlock = -1;
+    m_block.reset();
+    if (got < wanted) {
+        m_window.clear();
         if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            damaged({store::Fault::Gap, missing, 0, {}});
+            damaged({store::Fault::Gap, first + got, 0, {}});
         else
-            damaged({store::Fault::Unreadable, missing, 0, error});
+            damaged({store::Fault::Unreadable, first + got, 0, error});
         return false;
     }
+    m_windowFirst = first;
+    m_windowRecords = got;
     return true;
 }
 
-Database::Block* Database::blockFor(int n, int& index)
+const Database::Texts* Database::windowFor(int& index)
 {
-    if (m_position < 1 || m_position > m_count || !m_damage.empty())
+    const int first = (m_position - 1) / blockSize * blockSize + 1;
+    if (m_windowFirst != first && !readWindow(first))
         return nullptr;
-    const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
-    index = (m_position - 1) % blockSize;
-    if (isKept(n) && blockIndex < m_kept.size() && index < m_kept[blockIndex].records())
-        return &m_kept[blockIndex];
-    if ((m_windowBlock != static_cast<long>(blockIndex) || index >= m_window.records()) &&
-        !readBlock(blockIndex))
-        return nullptr;
-    return index < m_window.records() ? &m_window : nullptr;
+    index = m_position - first;
+    return index < m_windowRecords ? &m_window : nullptr;
 }
 
 void Database::damaged(const store::Problem& problem)
@@ -367,16 +462,24 @@ bool Database::writable()
 std::string_view Database::readField(int n)
 {
     const int fieldCount = static_cast<int>(m_fields.size());
-    int index = 0;
-    const Block* block = n >= 1 && n <= fieldCount ? blockFor(n, index) : nullptr;
-    if (!block)
+    if (n < 1 || n > fieldCount || m_position < 1 || m_position > count() || !m_damage.empty())
         return {};
-    const Span& span = block->spans[static_cast<std::size_t>(index) * fieldCount + n - 1];
-    if (!span.isText) {
+    const Texts* texts = &m_kept;
+    std::size_t span = 0;
+    if (keptIndex(n) >= 0) {
+        span = static_cast<std::size_t>(m_rows[m_position - 1].slot) * m_keptCount + keptIndex(n);
+    } else {
+        int index = 0;
+        texts = windowFor(index);
+        if (!texts)
+            return {};
+        span = static_cast<std::size_t>(index) * fieldCount + n - 1;
+    }
+    if (!texts->spans[span].isText) {
         damaged({store::Fault::NotText, m_position, n, {}});
         return {};
     }
-    return std::string_view(block->bytes).substr(span.offset, span.length);
+    return texts->at(span);
 }
 
 bool Database::scanFields(int fields,
@@ -384,42 +487,50 @@ bool Database::scanFields(int fields,
 {
     if (fields < 1 || fields > static_cast<int>(m_fields.size()) || !m_damage.empty())
         return false;
-    if (m_scans.size() <= static_cast<std::size_t>(fields))
-        m_scans.resize(fields + 1);
-    sqlite::Statement& scan = m_scans[fields];
-    if (!scan.isValid()) {
-        std::string columns;
-        for (int n = 1; n <= fields; ++n)
-            columns += ", " + fieldColumn(n);
-        scan = sqlite::Statement(m_db.handle(),
-                                 "SELECT recno" + columns + " FROM records ORDER BY recno");
-    }
     std::vector<std::string_view> values(fields);
-    int expected = 1;
-    int rc = SQLITE_OK;
     store::Problem problem;
-    while (expected <= m_count && problem.fault == store::Fault::None) {
-        if ((rc = scan.step()) != SQLITE_ROW) {
-            problem = rc == SQLITE_DONE ? store::Problem{store::Fault::Gap, expected, 0, {}}
-                                        : store::Problem{store::Fault::Unreadable, expected, 0,
-                                                         m_db.errorMessage()};
-            break;
+    bool allKept = true;
+    for (int n = 1; n <= fields; ++n)
+        allKept = allKept && keptIndex(n) >= 0;
+    if (allKept) {
+        for (int i = 0; i < count() && problem.fault == store::Fault::None; ++i) {
+            const std::size_t first = static_cast<std::size_t>(m_rows[i].slot) * m_keptCount;
+            for (int n = 1; n <= fields; ++n) {
+                const std::size_t span = first + keptIndex(n);
+                if (!m_kept.spans[span].isText)
+                    problem = {store::Fault::NotText, i + 1, n, {}};
+                values[n - 1] = m_kept.at(span);
+            }
+            if (problem.fault == store::Fault::None && !visit(i + 1, values.data()))
+                return true;
         }
-        if (scan.columnInt(0) != expected) {
-            problem = {store::Fault::Gap, expected, 0, {}};
-            break;
+    } else {
+        if (m_scans.size() <= static_cast<std::size_t>(fields))
+            m_scans.resize(fields + 1);
+        sqlite::Statement& scan = m_scans[fields];
+        if (!scan.isValid())
+            scan = sqlite::Statement(m_db.handle(), "SELECT recno" + fieldColumns(fields) +
+                                                        " FROM records ORDER BY pos");
+        for (int i = 0; i < count() && problem.fault == store::Fault::None; ++i) {
+            const int rc = scan.step();
+            if (rc != SQLITE_ROW || scan.columnInt(0) != m_rows[i].id) {
+                problem =
+                    rc == SQLITE_ROW || rc == SQLITE_DONE
+                        ? store::Problem{store::Fault::Gap, i + 1, 0, {}}
+                        : store::Problem{store::Fault::Unreadable, i + 1, 0, m_db.errorMessage()};
+                break;
+            }
+            for (int n = 1; n <= fields; ++n) {
+                const int type = scan.columnType(n);
+                if (type != SQLITE_BLOB && type != SQLITE_TEXT)
+                    problem = {store::Fault::NotText, i + 1, n, {}};
+                values[n - 1] = scan.columnBytes(n);
+            }
+            if (problem.fault == store::Fault::None && !visit(i + 1, values.data()))
+                break;
         }
-        for (int n = 1; n <= fields; ++n) {
-            const int type = scan.columnType(n);
-            if (type != SQLITE_BLOB && type != SQLITE_TEXT)
-                problem = {store::Fault::NotText, expected, n, {}};
-            values[n - 1] = scan.columnBytes(n);
-        }
-        if (problem.fault != store::Fault::None || !visit(expected, values.data()))
-            break;
-        ++expected;
+        scan.reset();
     }
-    scan.reset();
     if (problem.fault == store::Fault::None)
         return true;
     damaged(problem);
@@ -428,9 +539,8 @@ bool Database::scanFields(int fields,
 
 bool Database::isDeleted()
 {
-    int index = 0;
-    const Block* block = blockFor(1, index);
-    return block && block->deleted[index];
+    return m_position >= 1 && m_position <= count() && m_damage.empty() &&
+           m_rows[m_position - 1].deleted;
 }
 
 bool Database::fits(const std::vector<std::string>& values)
@@ -469,143 +579,227 @@ bool Database::failed(const std::string& why)
 
 bool Database::append(const std::vector<std::string>& values)
 {
+    if (!insertRow(count(), values))
+        return false;
+    m_position = count();
+    return true;
+}
+
+bool Database::openGap(int f)
+{
+    if (f < 1 || f > count() + 1)
+        return failed("没有当前记录");
+    std::vector<std::string> copy;
+    if (f <= count()) {
+        setPosition(f);
+        for (int n = 1; n <= static_cast<int>(m_fields.size()); ++n)
+            copy.emplace_back(readField(n));
+    }
+    if (!insertRow(f - 1, copy))
+        return false;
+    m_position = f;
+    return true;
+}
+
+bool Database::insertRow(int k, const std::vector<std::string>& values)
+{
     if (!writable() || !fits(values) || faultDue())
         return false;
-    // The block that receives the record is read again when next visited.
-    m_insert.bindInt(1, m_count + 1);
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_insert.bindBytes(static_cast<int>(i) + 2,
-                           i < values.size() ? std::string_view(values[i]) : std::string_view());
-    if (!m_insert.run())
+    if (m_lastId == LLONG_MAX)
+        return failed("记录编号已用尽");
+    long long pos = 0;
+    const bool roomy = freePosition(k, pos);
+    // Without room between the neighbours, a stretch of them moves apart
+    // first, in one unit with the new row.
+    if (!roomy && !beginUnit())
         return failed(m_db.errorMessage());
-    touch();
-    ++m_count;
-    m_position = m_count;
+    bool ok = roomy || respace(k, pos);
+    if (ok) {
+        m_insert.bindInt(1, m_lastId + 1);
+        m_insert.bindInt(2, pos);
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            m_insert.bindBytes(static_cast<int>(i) + 3, i < values.size()
+                                                            ? std::string_view(values[i])
+                                                            : std::string_view());
+        ok = m_insert.run() || failed(m_db.errorMessage());
+    }
+    if (ok) {
+        touch();
+        Row row;
+        row.id = ++m_lastId;
+        row.pos = pos;
+        row.slot = m_slots++;
+        for (int n = 1; n <= static_cast<int>(m_fields.size()); ++n) {
+            if (keptIndex(n) >= 0)
+                m_kept.add(n <= static_cast<int>(values.size()) ? std::string_view(values[n - 1])
+                                                                : std::string_view(),
+                           true);
+        }
+        m_rows.insert(m_rows.begin() + k, row);
+        m_windowFirst = 0;
+    }
+    // A unit that gives up reads the rows back as the file has them.
+    if (!roomy)
+        ok = endUnit(ok) && ok;
+    return ok;
+}
+
+bool Database::freePosition(int k, long long& pos) const
+{
+    const int n = count();
+    if (n == 0) {
+        pos = spacing;
+        return true;
+    }
+    // Past either end there is room a spacing away.
+    const long long before = k > 0 ? m_rows[k - 1].pos : m_rows[0].pos - 2 * spacing;
+    const long long after = k < n ? m_rows[k].pos : m_rows[n - 1].pos + 2 * spacing;
+    const long long middle = before + (after - before) / 2;
+    if (after - before < 2 || middle < -positionLimit || middle > positionLimit)
+        return false;
+    pos = middle;
+    return true;
+}
+
+bool Database::respace(int k, long long& pos)
+{
+    // The stretch of rows around k doubles until its positions, with the new
+    // row's, can stand a fair distance apart; past either end of the records
+    // there is room to take.
+    const int n = count();
+    for (long long width = 8;; width *= 2) {
+        const int a = static_cast<int>(std::max<long long>(0, k - width));
+        const int b = static_cast<int>(std::min<long long>(n, k + width));
+        const long long items = b - a + 1;
+        long long low =
+            a > 0 ? m_rows[a - 1].pos : std::max(-positionLimit, m_rows[a].pos - items * spacing);
+        const long long high =
+            b < n ? m_rows[b].pos : std::min(positionLimit, m_rows[b - 1].pos + items * spacing);
+        long long step = (high - low) / (items + 1);
+        if (step < spacing / 16 && !(a == 0 && b == n))
+            continue;
+        if (step < spacing / 16) {
+            // Positions crowded against both limits: spread them all anew.
+            low = -(items + 1) / 2 * spacing;
+            step = spacing;
+        }
+        std::vector<long long> ids;
+        std::vector<long long> from;
+        std::vector<long long> to;
+        for (long long j = 0; j < items; ++j) {
+            const long long wanted = low + step * (j + 1);
+            if (a + j == k) {
+                pos = wanted;
+                continue;
+            }
+            const Row& row = m_rows[a + j - (a + j > k ? 1 : 0)];
+            ids.push_back(row.id);
+            from.push_back(row.pos);
+            to.push_back(wanted);
+        }
+        if (!setPositions(ids, from, to))
+            return false;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            m_rows[a + i].pos = to[i];
+        return true;
+    }
+}
+
+bool Database::setPositions(const std::vector<long long>& ids, const std::vector<long long>& from,
+                            const std::vector<long long>& to)
+{
+    // Old and new positions keep the same order, so rows moving down, taken
+    // from the first, and rows moving up, taken from the last, always move
+    // into a position no other row holds: the index never sees a repeat.
+    auto move = [&](std::size_t i) {
+        m_move.bindInt(1, to[i]);
+        m_move.bindInt(2, ids[i]);
+        return m_move.run() || failed(m_db.errorMessage());
+    };
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (to[i] < from[i] && !move(i))
+            return false;
+    }
+    for (std::size_t i = ids.size(); i-- > 0;) {
+        if (to[i] > from[i] && !move(i))
+            return false;
+    }
     return true;
 }
 
 bool Database::modify(const std::vector<std::string>& values)
 {
-    if (values.empty() || m_position < 1 || m_position > m_count)
+    if (values.empty() || m_position < 1 || m_position > count())
         return failed("没有当前记录");
     if (!writable() || !fits(values) || faultDue())
         return false;
+    const Row& row = m_rows[m_position - 1];
     sqlite::Statement& update = m_update[values.size()];
     for (std::size_t i = 0; i < values.size(); ++i)
         update.bindBytes(static_cast<int>(i) + 1, values[i]);
-    update.bindInt(static_cast<int>(values.size()) + 1, m_position);
-    if (!update.run()) {
-        dropCache();
+    update.bindInt(static_cast<int>(values.size()) + 1, row.id);
+    if (!update.run())
         return failed(m_db.errorMessage());
-    }
     touch();
-    // Keep a buffered copy current rather than reading the block again: an
-    // insertion rewrites every record from the end backwards.
-    const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
-    const auto first = static_cast<std::size_t>((m_position - 1) % blockSize) * m_fields.size();
+    const bool inWindow = m_windowFirst > 0 && m_position >= m_windowFirst &&
+                          m_position < m_windowFirst + m_windowRecords;
+    const std::size_t fieldCount = m_fields.size();
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (blockIndex < m_kept.size() && first < m_kept[blockIndex].spans.size() &&
-            isKept(static_cast<int>(i) + 1))
-            m_kept[blockIndex].replace(first + i, values[i]);
-        if (m_windowBlock == static_cast<long>(blockIndex) && first < m_window.spans.size())
-            m_window.replace(first + i, values[i]);
+        const int n = static_cast<int>(i) + 1;
+        if (keptIndex(n) >= 0)
+            m_kept.replace(static_cast<std::size_t>(row.slot) * m_keptCount + keptIndex(n),
+                           values[i]);
+        if (inWindow)
+            m_window.replace(static_cast<std::size_t>(m_position - m_windowFirst) * fieldCount + i,
+                             values[i]);
     }
     return true;
 }
 
 bool Database::markDeleted()
 {
-    if (m_position < 1 || m_position > m_count)
+    if (m_position < 1 || m_position > count())
         return failed("没有当前记录");
     if (!writable() || faultDue())
         return false;
-    m_markDeleted.bindInt(1, m_position);
-    if (!m_markDeleted.run()) {
-        dropCache();
+    m_markDeleted.bindInt(1, m_rows[m_position - 1].id);
+    if (!m_markDeleted.run())
         return failed(m_db.errorMessage());
-    }
     touch();
-    const auto blockIndex = static_cast<std::size_t>(m_position - 1) / blockSize;
-    const auto index = static_cast<std::size_t>((m_position - 1) % blockSize);
-    if (blockIndex < m_kept.size() && index < m_kept[blockIndex].deleted.size())
-        m_kept[blockIndex].deleted[index] = true;
-    if (m_windowBlock == static_cast<long>(blockIndex) && index < m_window.deleted.size())
-        m_window.deleted[index] = true;
+    m_rows[m_position - 1].deleted = true;
     return true;
 }
 
 bool Database::pack()
 {
-    dropCache();
     touch();
-    if (!writable() || faultDue() || !beginUnit())
+    if (!writable() || faultDue())
         return false;
-    std::vector<long long> dropped;
-    sqlite::Statement marked(m_db.handle(),
-                             "SELECT recno FROM records WHERE deleted <> 0 ORDER BY recno");
-    int rc = SQLITE_OK;
-    while ((rc = marked.step()) == SQLITE_ROW)
-        dropped.push_back(marked.columnInt(0));
-    bool ok = marked.reset() && rc == SQLITE_DONE && m_db.exec("DELETE FROM records WHERE deleted <> 0");
-    // The records between two dropped ones move down by the number dropped
-    // before them, one stretch per statement. SQLite walks a stretch in
-    // ascending order, so each record moves into a number that is free by
-    // then; should it ever refuse, the records are renumbered one by one.
-    sqlite::Statement shift(m_db.handle(),
-                            "UPDATE records SET recno = recno - ? WHERE recno > ? AND recno < ?");
-    bool shifted = ok;
-    for (std::size_t i = 0; shifted && i < dropped.size(); ++i) {
-        const long long end = i + 1 < dropped.size() ? dropped[i + 1] : LLONG_MAX;
-        if (end == dropped[i] + 1)
-            continue;
-        shift.bindInt(1, static_cast<long long>(i) + 1);
-        shift.bindInt(2, dropped[i]);
-        shift.bindInt(3, end);
-        shifted = shift.run();
-    }
-    if (ok && !shifted)
-        ok = renumberOneByOne();
-    if (!ok)
-        failed(m_db.errorMessage());
-    ok = endUnit(ok) && ok;
-    if (!reloadCount())
-        damaged(m_countProblem);
+    // One statement: it takes effect whole or not at all. The records left
+    // keep their order, so nothing is renumbered in the file.
+    if (!m_db.exec("DELETE FROM records WHERE deleted <> 0"))
+        return failed(m_db.errorMessage());
+    m_rows.erase(
+        std::remove_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.deleted; }),
+        m_rows.end());
+    m_windowFirst = 0;
     m_position = 1;
-    return ok;
-}
-
-bool Database::renumberOneByOne()
-{
-    // Ascending, every record moves down into a number that is free by then.
-    sqlite::Statement remaining(m_db.handle(), "SELECT recno FROM records ORDER BY recno");
-    std::vector<long long> numbers;
-    int rc = SQLITE_OK;
-    while ((rc = remaining.step()) == SQLITE_ROW)
-        numbers.push_back(remaining.columnInt(0));
-    bool ok = remaining.reset() && rc == SQLITE_DONE;
-    sqlite::Statement renumber(m_db.handle(), "UPDATE records SET recno = ? WHERE recno = ?");
-    for (std::size_t i = 0; ok && i < numbers.size(); ++i) {
-        const long long wanted = static_cast<long long>(i) + 1;
-        if (numbers[i] == wanted)
-            continue;
-        renumber.bindInt(1, wanted);
-        renumber.bindInt(2, numbers[i]);
-        ok = renumber.run();
-    }
-    return ok;
+    return true;
 }
 
 bool Database::zap()
 {
-    dropCache();
     touch();
     if (!writable() || faultDue())
         return false;
-    const bool ok = m_db.exec("DELETE FROM records") || failed(m_db.errorMessage());
-    if (!reloadCount())
-        damaged(m_countProblem);
+    if (!m_db.exec("DELETE FROM records"))
+        return failed(m_db.errorMessage());
+    m_rows.clear();
+    m_kept.clear();
+    m_slots = 0;
+    m_windowFirst = 0;
     m_position = 1;
-    return ok;
+    return true;
 }
 
 bool Database::beginUnit()
@@ -615,7 +809,7 @@ bool Database::beginUnit()
         return false;
     if (m_unitDepth == 0) {
         m_unitFailed = false;
-        // A long rewrite keeps its pages until the commit instead of spilling.
+        // A long action keeps its pages until the commit instead of spilling.
         m_db.exec("PRAGMA cache_size = -32768");
     }
     ++m_unitDepth;
@@ -633,15 +827,11 @@ bool Database::endUnit(bool commit)
         m_unitFailed = true;
     if (m_unitDepth > 0) {
         if (!commit) {
-            // Records the unit added or removed are gone again: the count and
-            // the position must follow, or a later read finds a hole.
+            // Records the unit added, moved or removed are back as they were:
+            // the memory copy must follow.
             if (!m_db.exec(("ROLLBACK TO " + name).c_str()))
                 m_unitFailed = true;
-            dropCache();
-            touch();
-            if (!reloadCount())
-                damaged(m_countProblem);
-            setPosition(m_position);
+            reloadRows();
         }
         // A savepoint that can't be released takes the whole action with it.
         if (!m_db.exec(("RELEASE " + name).c_str()))
@@ -663,11 +853,7 @@ bool Database::endUnit(bool commit)
             damaged({store::Fault::Unrecoverable, 0, 0, {}});
             return false;
         }
-        dropCache();
-        touch();
-        if (!reloadCount())
-            damaged(m_countProblem);
-        setPosition(m_position);
+        reloadRows();
     }
     m_db.exec("PRAGMA cache_size = -2048");
     return ok;

@@ -11,9 +11,17 @@
 #include <string_view>
 #include <vector>
 
-// One open database file: its connection, field definitions, record count and
-// position. Records are rows of the table `records`, numbered 1 .. N in the key
-// `recno`; the numbers are kept dense by every write.
+// One open database file: its connection, field definitions, records and
+// position. Records are rows of the table `records`. A row keeps its key
+// `recno` for good; the records' order is the order of the column `pos`, whose
+// values are sparse, so that a record goes in between two others by writing
+// one row. Record n is the n-th row by `pos`.
+//
+// At open, one walk over the rows reads the order and the short text fields
+// (categories, names) of every record into memory: the tree, searches and
+// record numbers then cost no reads. The long memo texts are read a block of
+// records at a time, when needed. No read lock is held between calls, and
+// writes keep the copies in memory current.
 class Database
 {
 public:
@@ -27,19 +35,23 @@ public:
 
     const std::string& alias() const { return m_alias; }
     const std::vector<FieldDef>& fields() const { return m_fields; }
-    int count() const { return m_count; }
+    int count() const { return static_cast<int>(m_rows.size()); }
     int position() const { return m_position; }
     void setPosition(int n);
 
     std::string_view readField(int n);
-    // Fields 1 .. `fields` of every record in order, straight from the file
-    // and without the cache; `visit` gets the record number and the values
-    // (valid until it returns) and returns false to stop. A record out of
-    // sequence, a value that is not text or a read that fails is damage.
+    // Fields 1 .. `fields` of every record in order, from memory when they are
+    // all short texts; `visit` gets the record number and the values (valid
+    // until it returns) and returns false to stop. A record missing from its
+    // place, a value that is not text or a read that fails is damage.
     bool scanFields(int fields, const std::function<bool(int, const std::string_view*)>& visit);
     bool isDeleted();
 
     bool append(const std::vector<std::string>& values);
+    // Frees record f (1 .. count() + 1): records f .. N move one place towards
+    // the end, and the new record f holds a copy of the old one's texts (no
+    // texts when f is count() + 1). Stays on record f.
+    bool openGap(int f);
     bool modify(const std::vector<std::string>& values);
     bool markDeleted();
     bool pack();
@@ -57,18 +69,59 @@ public:
     static int faultCountdown;
 
 private:
-    struct Block;
+    // A record in memory: its row, its place in the order, and where its
+    // short texts are kept.
+    struct Row
+    {
+        long long id = 0;
+        long long pos = 0;
+        std::uint32_t slot = 0;
+        bool deleted = false;
+    };
+    struct Span
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        bool isText = true;
+    };
+    // Texts stored back to back, each found through its span.
+    struct Texts
+    {
+        std::string bytes;
+        std::vector<Span> spans;
+        std::size_t unused = 0; // bytes no span refers to any more
+        void clear();
+        void add(std::string_view value, bool isText);
+        void replace(std::size_t span, std::string_view value);
+        std::string_view at(std::size_t span) const
+        {
+            return std::string_view(bytes).substr(spans[span].offset, spans[span].length);
+        }
+    };
 
     Database() = default;
     bool prepare();
+    bool upgradeFromVersion1();
+    // Reads the order and the short texts of every record; false, with the
+    // cause in m_loadProblem, when the records can't be read or their order
+    // is damaged.
+    bool loadRows();
+    // Reads them again after the records changed under the memory copy (a
+    // rolled-back unit); damage when that fails.
+    void reloadRows();
     bool fits(const std::vector<std::string>& values);
-    // The block that holds field n of the position, read when needed, and the
-    // position's index in it; nullptr outside the records.
-    Block* blockFor(int n, int& index);
-    bool readBlock(std::size_t block);
-    void dropCache();
-    bool reloadCount();
-    bool renumberOneByOne();
+    // The texts of all fields of the current record, from the window of
+    // records read with it; nullptr outside the records.
+    const Texts* windowFor(int& index);
+    bool readWindow(int first);
+    // Writes a new row before row k (0 .. count()) and keeps it in memory.
+    bool insertRow(int k, const std::vector<std::string>& values);
+    // A free `pos` between rows k - 1 and k; false when there is no room.
+    bool freePosition(int k, long long& pos) const;
+    // Spreads the `pos` of the rows around k apart to make room before row k.
+    bool respace(int k, long long& pos);
+    bool setPositions(const std::vector<long long>& ids, const std::vector<long long>& from,
+                      const std::vector<long long>& to);
     // True when this write must fail: a test fault is due. Sets lastError().
     bool faultDue();
     bool failed(const std::string& why);
@@ -78,44 +131,32 @@ private:
     void damaged(const store::Problem& problem);
     // False, with the damage as the cause, once the database is damaged.
     bool writable();
+    int keptIndex(int field) const { return m_keptIndex[field]; }
 
     std::string m_alias;
     sqlite::Connection m_db;
     std::vector<FieldDef> m_fields;
-    int m_count = 0;
     int m_position = 0;
 
-    // Records are read a block at a time. The short text fields (categories,
-    // names) of every block read are kept, so that searches and tree builds run
-    // from memory; the long memo texts are kept for the last block read only.
-    // No read lock is held between calls, and writes keep both copies current.
-    struct Span
-    {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        bool isText = true;
-    };
-    struct Block
-    {
-        std::string bytes;
-        std::vector<Span> spans; // one per field of each record
-        std::vector<char> deleted;
-        std::size_t unused = 0; // bytes no span refers to any more
-        int records() const { return static_cast<int>(deleted.size()); }
-        void clear();
-        void add(std::string_view value, bool isText);
-        void replace(std::size_t span, std::string_view value);
-    };
-    static constexpr int blockSize = 256;
-    bool isKept(int field) const { return m_fields[field - 1].kind == FieldKind::Text; }
-    sqlite::Statement m_cursor;
-    std::vector<Block> m_kept;  // by block number; empty until read
-    Block m_window;             // every field of block m_windowBlock
-    long m_windowBlock = -1;
+    std::vector<Row> m_rows;      // record n is m_rows[n - 1]
+    long long m_lastId = 0;       // the highest `recno` in use
+    std::uint32_t m_slots = 0;    // slots of short texts handed out
+    std::vector<int> m_keptIndex; // [field]: its place among the short texts, or -1
+    int m_keptCount = 0;
+    Texts m_kept; // per slot, one span for each short text field
 
+    // Every field of up to blockSize records from m_windowFirst on.
+    static constexpr int blockSize = 256;
+    Texts m_window;
+    int m_windowFirst = 0; // 0: none read
+    int m_windowRecords = 0;
+
+    sqlite::Statement m_load;
+    sqlite::Statement m_block;
     sqlite::Statement m_insert;
     std::vector<sqlite::Statement> m_update; // [k]: overwrite fields 1 .. k
     sqlite::Statement m_markDeleted;
+    sqlite::Statement m_move;
     std::vector<sqlite::Statement> m_scans; // [k]: fields 1 .. k of every record
 
     int m_unitDepth = 0;
@@ -123,6 +164,6 @@ private:
     std::string m_lastError;
     std::string m_damage;
     store::Problem m_damageProblem;
-    store::Problem m_countProblem; // why the last reloadCount() failed
+    store::Problem m_loadProblem; // why the last loadRows() failed
     std::uint64_t m_generation = 0;
 };

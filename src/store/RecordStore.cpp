@@ -218,6 +218,11 @@ bool RecordStore::appendBlank()
     return append({});
 }
 
+bool RecordStore::openGap(int f)
+{
+    return m_current && m_current->openGap(f);
+}
+
 bool RecordStore::modify(const std::vector<std::string>& values)
 {
     return m_current && m_current->modify(values);

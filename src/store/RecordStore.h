@@ -86,13 +86,18 @@ public:
     bool append(const std::vector<std::string>& values);
     bool appendBlank();
     bool modify(const std::vector<std::string>& values); // fields 1 .. values.size()
+    // Makes room for a record at number f (1 .. recordCount() + 1): records f
+    // .. N move one place towards the end, and record f, new, starts as a copy
+    // of the old record f's texts (empty when f is recordCount() + 1). Stays
+    // on record f. Writes one record, however many move.
+    bool openGap(int f);
 
     // Marks the current record deleted; a marked record stays readable until pack().
     bool remove();
     // Marks each record from the current one on for which the predicate holds.
     bool remove(const Predicate& predicate);
     bool isDeleted() const;
-    // Drops the marked records and renumbers the rest 1 .. N in order.
+    // Drops the marked records; the rest are numbered 1 .. N in their order.
     bool pack();
     bool zap();
 

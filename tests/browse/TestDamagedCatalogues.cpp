@@ -72,8 +72,9 @@ bool leaveStaleJournal()
                            "UPDATE records SET f3 = f3 || 'a' WHERE recno = 1;"
                            "UPDATE records SET f3 = f3 || 'b' WHERE recno = 2;"
                            "PRAGMA cache_size = 2; BEGIN;"
-                           "INSERT INTO records(recno, f1, f2, f3)"
-                           " SELECT recno + 1000, f1, f2, randomblob(4000) FROM records;",
+                           "INSERT INTO records(recno, pos, f1, f2, f3)"
+                           " SELECT recno + 1000, pos + 10000000, f1, f2, randomblob(4000)"
+                           " FROM records;",
                            nullptr, nullptr, nullptr) == SQLITE_OK;
     // The pages spilled into the file mid-transaction: the journal is hot.
     ok = ok && QFile::copy("other.edb-journal", QStringLiteral("%1-journal").arg(file));
@@ -159,18 +160,28 @@ void TestDamagedCatalogues::damagedCatalogue_data()
         << Damage([] { return exec("UPDATE fields SET kind = 7 WHERE num = 3"); })
         << Shown::OpenRefused << "not a catalogue"
         << "not an intact catalogue";
-    QTest::newRow("gap in the numbers")
-        << Damage([] { return exec("DELETE FROM records WHERE recno = 300"); })
-        << Shown::OpenRefused << "not numbered 1 to 599"
-        << "not numbered 1 to 599";
-    QTest::newRow("record 2^31") << Damage([] {
-        return exec("UPDATE records SET recno = 2147483648 WHERE recno = 600");
-    }) << Shown::OpenRefused << "not numbered 1 to 600"
-                                 << "not numbered 1 to 600";
-    QTest::newRow("record 2^32+1")
-        << Damage([] { return exec("UPDATE records SET recno = 4294967297 WHERE recno = 600"); })
-        << Shown::OpenRefused << "not numbered 1 to 600"
-        << "not numbered 1 to 600";
+    QTest::newRow("place in the order not a number")
+        << Damage([] { return exec("UPDATE records SET pos = 'x' WHERE recno = 300"); })
+        << Shown::OpenRefused << "record 600: its place in the order is text"
+        << "the order of the records is damaged";
+    QTest::newRow("order index gone") << Damage([] { return exec("DROP INDEX records_order"); })
+                                      << Shown::OpenRefused << "not a catalogue"
+                                      << "not an intact catalogue";
+    // Files of the older format, refused before they would be brought up to date.
+    QTest::newRow("older format, gap in the numbers") << Damage([] {
+        return fixture::makeOlderFormat(file) && exec("DELETE FROM records WHERE recno = 300");
+    }) << Shown::OpenRefused << "record 301: number out of sequence, 300 expected"
+                                                      << "not numbered 1 to 599";
+    QTest::newRow("older format, record 2^31") << Damage([] {
+        return fixture::makeOlderFormat(file) &&
+               exec("UPDATE records SET recno = 2147483648 WHERE recno = 600");
+    }) << Shown::OpenRefused << "record 2147483648: number out of sequence"
+                                               << "not numbered 1 to 600";
+    QTest::newRow("older format, record 2^32+1") << Damage([] {
+        return fixture::makeOlderFormat(file) &&
+               exec("UPDATE records SET recno = 4294967297 WHERE recno = 600");
+    }) << Shown::OpenRefused << "record 4294967297: number out of sequence"
+                                                 << "not numbered 1 to 600";
     QTest::newRow("NULL value") << Damage([] {
         return exec("UPDATE records SET f2 = NULL WHERE recno = 300");
     }) << Shown::Closed << "record 300"

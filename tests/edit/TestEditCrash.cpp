@@ -174,11 +174,11 @@ void TestEditCrash::killedEditLeavesOldOrNew()
 
 void TestEditCrash::unreadableFieldWritesNothing()
 {
-    // The last record's field 3 is a number, as a damaged file may hold: a
-    // 前插 at record 1 meets it while shifting.
+    // Record 1's field 3 is a number, as a damaged file may hold: a 前插 at
+    // record 1 meets it while making room there.
     QFile::remove("wdsj.edb");
     QVERIFY(QFile::copy("pristine.edb", "wdsj.edb"));
-    QVERIFY(fixture::rawExec("wdsj.edb", "UPDATE records SET f3 = 7 WHERE recno = 20000"));
+    QVERIFY(fixture::rawExec("wdsj.edb", "UPDATE records SET f3 = 7 WHERE recno = 1"));
     const QByteArray before = fixture::fileBytes("wdsj.edb");
 
     // The child shows its error boxes (exit code 4) and writes nothing.

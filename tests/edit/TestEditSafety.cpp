@@ -139,14 +139,13 @@ void TestEditSafety::failedWriteUndoesTheAction_data()
     const QString deleted = QStringLiteral("16|记录错误|删除记录失败！");
     const QString append = "select 1; click 添加; type 8 新类; type 7 新名";
     const QString insert = "select 1; click 前插; type 7 新名; type 9 新的原料";
-    // A 前插 at record 1 of 100: one appended blank record, 100 shifted
-    // records, the new entry, the commit.
+    // A 前插 at record 1 of 100: the record that makes room, the new entry
+    // written into it, the commit.
     QTest::newRow("append") << append << "save" << 1 << added;
     QTest::newRow("append, commit") << append << "save" << 2 << added;
-    QTest::newRow("insert, blank record") << insert << "save" << 1 << changed;
-    QTest::newRow("insert, halfway through the shift") << insert << "save" << 50 << changed;
-    QTest::newRow("insert, the new entry") << insert << "save" << 102 << changed;
-    QTest::newRow("insert, commit") << insert << "save" << 103 << changed;
+    QTest::newRow("insert, making room") << insert << "save" << 1 << changed;
+    QTest::newRow("insert, the new entry") << insert << "save" << 2 << changed;
+    QTest::newRow("insert, commit") << insert << "save" << 3 << changed;
     QTest::newRow("edit") << "select 3; click 编辑; type 7 改过的名"
                           << "save" << 1 << changed;
     QTest::newRow("move, second record") << "select 2"

@@ -1,4 +1,5 @@
 #include "Catalogues.h"
+#include "ChildProcess.h"
 #include "RecordStore.h"
 #include "Sqlite.h"
 #include "StoreFixture.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +30,26 @@ std::string names(RecordStore& store)
     return all;
 }
 
+// The fields 1 and 2 of every record, as the tree reads them.
+std::vector<Record> categoriesAndNames(RecordStore& store)
+{
+    std::vector<Record> all;
+    store.scanFields(2, [&](int, const std::string_view* values) {
+        all.push_back({std::string(values[0]), std::string(values[1])});
+        return true;
+    });
+    return all;
+}
+
+int userVersion(const char* path)
+{
+    sqlite::Connection db;
+    if (!db.open(path, false))
+        return -1;
+    sqlite::Statement version(db.handle(), "PRAGMA user_version");
+    return version.step() == SQLITE_ROW ? static_cast<int>(version.columnInt(0)) : -1;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -35,6 +57,8 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(store::Fault)
 
 class TestRecordStore : public QObject
 {
@@ -55,8 +79,13 @@ private slots:
     void refusesBadFiles_data();
     void refusesBadFiles();
     void refusesPathsOutsideTheWorkingDirectory();
-    void refusesRecordsNotNumberedOneToN_data();
-    void refusesRecordsNotNumberedOneToN();
+    void refusesOlderFilesNotNumberedOneToN_data();
+    void refusesOlderFilesNotNumberedOneToN();
+    void upgradesOlderFiles();
+    void refusesDamagedOrder_data();
+    void refusesDamagedOrder();
+    void manyInsertionsMovesAndDeletions_data();
+    void manyInsertionsMovesAndDeletions();
     void writeScopeCommitsTogether();
     void writeScopeUndoneWhenLeft();
     void failedWritesChangeNothing_data();
@@ -398,7 +427,7 @@ void TestRecordStore::refusesPathsOutsideTheWorkingDirectory()
     QCOMPARE(QDir().entryList({"*elsewhere*", "*other*"}, QDir::Files), QStringList());
 }
 
-void TestRecordStore::refusesRecordsNotNumberedOneToN_data()
+void TestRecordStore::refusesOlderFilesNotNumberedOneToN_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::newRow("a gap") << "DELETE FROM records WHERE recno = 2";
@@ -409,14 +438,163 @@ void TestRecordStore::refusesRecordsNotNumberedOneToN_data()
                                                 "VALUES(4294967297, 0, x'41')";
 }
 
-void TestRecordStore::refusesRecordsNotNumberedOneToN()
+void TestRecordStore::refusesOlderFilesNotNumberedOneToN()
 {
+    // Refused before it is brought up to date, and left as it is.
     QFETCH(QString, damage);
+    QVERIFY(fixture::makeOlderFormat("five.edb"));
     QVERIFY(fixture::rawExec("five.edb", damage.toUtf8().constData()));
     const QByteArray before = fixture::fileBytes("five.edb");
     RecordStore store;
     QVERIFY(!store.open("five"));
+    QCOMPARE(store.fileProblem().fault, store::Fault::Numbering);
     QCOMPARE(fixture::fileBytes("five.edb"), before);
+}
+
+void TestRecordStore::upgradesOlderFiles()
+{
+    {
+        RecordStore store;
+        QVERIFY(store.open("five"));
+        store.goTo(3);
+        QVERIFY(store.remove());
+    }
+    QVERIFY(fixture::makeOlderFormat("five.edb"));
+    QCOMPARE(userVersion("five.edb"), 1);
+
+    RecordStore store;
+    QVERIFY(store.open("five"));
+    QCOMPARE(userVersion("five.edb"), 2);
+    QVERIFY(fixture::readAll(store) == fiveEntries);
+    store.goTo(3);
+    QVERIFY(store.isDeleted());
+    store.goTo(2);
+    QVERIFY(!store.isDeleted());
+
+    // Writes go on in the current format.
+    QVERIFY(store.openGap(1));
+    QVERIFY(store.modify({"Z", "z1"}));
+    QVERIFY(store.append({"D", "d1"}));
+    RecordStore reopened;
+    QVERIFY(reopened.open("five"));
+    QCOMPARE(QString::fromStdString(names(reopened)), QString("Zz1,Aa1,Aa2,Bb1,Cc1,Cc2,Dd1"));
+    QVERIFY(fixture::integrityOk("five.edb"));
+}
+
+void TestRecordStore::refusesDamagedOrder_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<store::Fault>("fault");
+    QTest::newRow("position not a number")
+        << "UPDATE records SET pos = 'x' WHERE recno = 2" << store::Fault::Order;
+    QTest::newRow("position a fraction")
+        << "UPDATE records SET pos = 2.5 WHERE recno = 2" << store::Fault::Order;
+    QTest::newRow("position past the limit")
+        << "UPDATE records SET pos = 4611686018427387904 WHERE recno = 5" << store::Fault::Order;
+    QTest::newRow("order index gone") << "DROP INDEX records_order" << store::Fault::Foreign;
+}
+
+void TestRecordStore::refusesDamagedOrder()
+{
+    QFETCH(QString, damage);
+    QFETCH(store::Fault, fault);
+    QVERIFY(fixture::rawExec("five.edb", damage.toUtf8().constData()));
+    const QByteArray before = fixture::fileBytes("five.edb");
+    RecordStore store;
+    QVERIFY(!store.open("five"));
+    QCOMPARE(store.fileProblem().fault, fault);
+    QCOMPARE(fixture::fileBytes("five.edb"), before);
+}
+
+void TestRecordStore::manyInsertionsMovesAndDeletions_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("rolled back") << false;
+    QTest::newRow("committed") << true;
+}
+
+void TestRecordStore::manyInsertionsMovesAndDeletions()
+{
+    // A fixed-seed mix of insertions (many at one place, so that the room
+    // between two positions runs out again and again), swaps of neighbours,
+    // rewrites, deletions and appends over 2,000 records, each followed in a
+    // plain list that the store must match.
+    QFETCH(bool, commit);
+    std::vector<Record> original;
+    for (int i = 1; i <= 2000; ++i)
+        original.push_back(fixture::generatedEntry(i));
+    QVERIFY(fixture::makeCatalogue("many", original));
+    const QByteArray before = fixture::fileBytes("many.edb");
+    RecordStore store;
+    QVERIFY(store.open("many"));
+    std::vector<Record> model = original;
+    QRandomGenerator random(20261213);
+    {
+        RecordStore::WriteScope scope(store);
+        for (int step = 0; step < 600; ++step) {
+            const int n = static_cast<int>(model.size());
+            const Record entry = {"k" + std::to_string(step % 7),
+                                  "n" + std::to_string(step),
+                                  "memo " + std::to_string(step),
+                                  "",
+                                  "",
+                                  ""};
+            const int kind = static_cast<int>(random.bounded(6));
+            if (kind <= 2) {
+                // At one crowded place, at the front, or anywhere, the end included.
+                const int f = kind == 0 ? 700 : kind == 1 ? 1 : 1 + random.bounded(n + 1);
+                QVERIFY(store.openGap(f));
+                QCOMPARE(store.recordNumber(), f);
+                const Record copy = f <= n ? model[f - 1] : Record(6);
+                QCOMPARE(std::string(store.readField(3)), copy[2]);
+                model.insert(model.begin() + f - 1, copy);
+                QVERIFY(store.modify(entry));
+                model[f - 1] = entry;
+            } else if (kind == 3) {
+                const int r = 1 + random.bounded(n - 1);
+                store.goTo(r);
+                QVERIFY(store.modify(model[r]));
+                store.skip();
+                QVERIFY(store.modify(model[r - 1]));
+                std::swap(model[r - 1], model[r]);
+            } else if (kind == 4) {
+                std::vector<int> marked;
+                for (int i = 0; i < 3; ++i) {
+                    const int r = 1 + random.bounded(n);
+                    store.goTo(r);
+                    if (!store.isDeleted()) {
+                        QVERIFY(store.remove());
+                        marked.push_back(r);
+                    }
+                }
+                QVERIFY(store.pack());
+                std::sort(marked.rbegin(), marked.rend());
+                for (int r : marked)
+                    model.erase(model.begin() + r - 1);
+            } else {
+                QVERIFY(store.append(entry));
+                model.push_back(entry);
+            }
+            QCOMPARE(store.recordCount(), static_cast<int>(model.size()));
+            if (step % 100 == 99)
+                QVERIFY2(fixture::readAll(store) == model, qPrintable(QString::number(step)));
+        }
+        std::vector<Record> shown;
+        for (const Record& record : model)
+            shown.push_back({record[0], record[1]});
+        QVERIFY(categoriesAndNames(store) == shown);
+        if (commit)
+            QVERIFY(scope.commit());
+    }
+    // The open store follows a rollback as well as the file does.
+    const std::vector<Record>& expected = commit ? model : original;
+    QVERIFY(fixture::readAll(store) == expected);
+    RecordStore reopened;
+    QVERIFY(reopened.open("many"));
+    QVERIFY(fixture::readAll(reopened) == expected);
+    QVERIFY(fixture::integrityOk("many.edb"));
+    if (!commit)
+        QCOMPARE(fixture::fileBytes("many.edb"), before);
 }
 
 void TestRecordStore::writeScopeCommitsTogether()

@@ -439,10 +439,19 @@ void TestDataTool::check_data()
     QTest::newRow("two faults in one record")
         << "UPDATE records SET f1 = NULL, f5 = 3 WHERE recno = 2" << 1
         << QStringList{"record 2, field 1", "record 2, field 5", "2 faults"};
-    QTest::newRow("gap in the record numbers") << "DELETE FROM records WHERE recno = 2" << 1
-                                               << QStringList{"record 3: number out of sequence"};
-    QTest::newRow("record numbers not starting at 1")
-        << "UPDATE records SET recno = 4 WHERE recno = 1" << 1
+    QTest::newRow("place in the order not a number")
+        << "UPDATE records SET pos = 'x' WHERE recno = 2" << 1
+        << QStringList{"record 3: its place in the order is text, not a whole number"};
+    QTest::newRow("order index gone")
+        << "DROP INDEX records_order" << 1 << QStringList{"not a catalogue"};
+    // Files of the older format are checked by their numbers, and not changed.
+    QTest::newRow("older format") << "older" << 0
+                                  << QStringList{"ok: 3 records, in the older file format"};
+    QTest::newRow("older format, gap in the record numbers")
+        << "older; DELETE FROM records WHERE recno = 2" << 1
+        << QStringList{"record 3: number out of sequence"};
+    QTest::newRow("older format, numbers not starting at 1")
+        << "older; UPDATE records SET recno = 4 WHERE recno = 1" << 1
         << QStringList{"record 2: number out of sequence, 1 expected"};
     QTest::newRow("foreign SQLite file")
         << "PRAGMA application_id = 0" << 1 << QStringList{"not a catalogue"};
@@ -458,10 +467,16 @@ void TestDataTool::check()
                             gbk("十个字的名称正好二十"), "", "", "", ""},
                            {"a", "b", "c", "d", "e", "f"},
                            {"", "", "", "", "", ""}});
+    if (damage.startsWith("older")) {
+        QVERIFY(fixture::makeOlderFormat("data.edb"));
+        damage = damage.mid(QStringLiteral("older; ").size());
+    }
     if (!damage.isEmpty())
         execSql("data.edb", damage);
+    const QByteArray before = fixture::fileBytes("data.edb");
 
     const Outcome checked = runTool({"check", "data"});
+    QCOMPARE(fixture::fileBytes("data.edb"), before);
     QCOMPARE(checked.exitCode, exitCode);
     for (const QString& text : reported)
         QVERIFY2(QString::fromUtf8(checked.out).contains(text), checked.out.constData());
