@@ -60,16 +60,19 @@ void commitAndClose(sqlite3* db)
 }
 
 constexpr char updateRow[] =
-    "UPDATE records SET f1 = ?, f2 = ?, f3 = ?, f4 = ?, f5 = ?, f6 = ? WHERE recno = ?";
+    "UPDATE records SET f1 = ?, f2 = ?, f3 = ?, f4 = ?, f5 = ?, f6 = ? WHERE pos = ?";
 
 } // namespace
 
-long long bareScanOfNames(const std::string& path)
+long long bareScanOfNames(const std::string& path, bool recordsTable)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT f1, f2 FROM records ORDER BY recno", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db,
+                       recordsTable ? "SELECT f1, f2 FROM records NOT INDEXED ORDER BY pos"
+                                    : "SELECT f1, f2 FROM records ORDER BY pos",
+                       -1, &statement, nullptr);
     long long bytes = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int c = 0; c < 2; ++c) {
@@ -89,7 +92,7 @@ void fillBareTree(QTreeWidget& tree, const std::string& path)
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT f1, f2 FROM records ORDER BY recno", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, "SELECT f1, f2 FROM records ORDER BY pos", -1, &statement, nullptr);
     QStringDecoder decoder("GB18030");
     QByteArray lastCategory;
     QTreeWidgetItem* category = nullptr;
@@ -119,9 +122,8 @@ bool bareInsertOneRow(const std::string& path)
     const Row row{"分类", "名称", "原料", "制作", "服法", "功效"};
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO records(recno, pos, deleted, f1, f2, f3, f4, f5, f6)"
-                       " SELECT ifnull(max(recno), 0) + 1, ifnull(min(pos), 0) - 1024, 0,"
-                       " ?, ?, ?, ?, ?, ? FROM records",
+                       "INSERT INTO records(pos, deleted, f1, f2, f3, f4, f5, f6)"
+                       " SELECT ifnull(min(pos), 0) - 1024, 0, ?, ?, ?, ?, ?, ? FROM records",
                        -1, &statement, nullptr);
     for (int c = 0; c < 6; ++c)
         sqlite3_bind_blob(statement, c + 1, row[c].data(), static_cast<int>(row[c].size()),
@@ -136,11 +138,12 @@ void bareExchangeFirstTwo(const std::string& path)
 {
     sqlite3* db = openForWriting(path);
     const std::vector<Row> rows =
-        readRows(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records WHERE recno <= 2 ORDER BY recno");
+        readRows(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY pos LIMIT 2");
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, updateRow, -1, &update, nullptr);
-    writeRow(update, rows[1], 1);
-    writeRow(update, rows[0], 2);
+    // A catalogue as written keys its records 1024, 2048, ...
+    writeRow(update, rows[1], 1024);
+    writeRow(update, rows[0], 2048);
     sqlite3_finalize(update);
     commitAndClose(db);
 }
@@ -148,7 +151,8 @@ void bareExchangeFirstTwo(const std::string& path)
 void bareDeleteFirst(const std::string& path)
 {
     sqlite3* db = openForWriting(path);
-    sqlite3_exec(db, "DELETE FROM records WHERE recno = 1", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM records WHERE pos = (SELECT min(pos) FROM records)", nullptr,
+                 nullptr, nullptr);
     commitAndClose(db);
 }
 

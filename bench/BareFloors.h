@@ -10,7 +10,9 @@ namespace bench {
 
 // A bare scan of fields 1 and 2 of every record, in record order, each value
 // looked at once; returns the bytes seen. What a tree build can't go below.
-long long bareScanOfNames(const std::string& path);
+// SQLite reads them from the index that holds them, or with `recordsTable`
+// from the records themselves, as a file without that index would have it.
+long long bareScanOfNames(const std::string& path, bool recordsTable = false);
 
 // Fills `tree` from a bare scan of fields 1 and 2 of the catalogue file at
 // `path`: one item per category run, the names beneath, every run expanded.

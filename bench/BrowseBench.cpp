@@ -50,6 +50,15 @@ void bareScanFloor(benchmark::State& state)
         benchmark::DoNotOptimize(bench::bareScanOfNames(alias + ".edb"));
 }
 
+// For comparison: the same scan from the records themselves, where a file
+// without the index of the shown fields would have to read them.
+void bareTableScanFloor(benchmark::State& state)
+{
+    const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::bareScanOfNames(alias + ".edb", true));
+}
+
 // For comparison: a bare tree widget filled with the same texts from a bare scan.
 void bareTreeFloor(benchmark::State& state)
 {
@@ -98,6 +107,7 @@ void searchThatMisses(benchmark::State& state)
 
 BENCHMARK(switchToCatalogue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareTableScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareTreeFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchThatMisses)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {0, 1}})

@@ -32,7 +32,7 @@ void sqliteScanFloor(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY recno", -1,
+        sqlite3_prepare_v2(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY pos", -1,
                            &statement, nullptr);
         std::size_t bytes = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {

@@ -57,10 +57,6 @@ const char* valueKind(int type)
         return "an integer";
     case SQLITE_FLOAT:
         return "a real number";
-    case SQLITE_TEXT:
-        return "text";
-    case SQLITE_BLOB:
-        return "bytes";
     default:
         return "NULL";
     }
@@ -86,8 +82,8 @@ long long userVersion(sqlite3* db)
     return statement.step() == SQLITE_ROW ? statement.columnInt(0) : -1;
 }
 
-// Files of the older format number their records 1 .. N in `recno`; the
-// current one keeps their order in `pos`.
+// Files of the older format number their records 1 .. N by the key `recno`;
+// the current one keys them in order by sparse `pos`.
 enum class Format
 {
     Older,
@@ -121,9 +117,6 @@ int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, Format format
                 faults.push_back(record + ": number out of sequence, " + std::to_string(expected) +
                                  " expected");
             expected = recno + 1;
-        } else if (records.columnType(0) != SQLITE_INTEGER) {
-            faults.push_back(record + ": its place in the order is " +
-                             valueKind(records.columnType(0)) + ", not a whole number");
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const int column = static_cast<int>(i) + 1;

@@ -12,7 +12,7 @@ namespace {
 
 // Marks our files among other SQLite files ("VAND").
 constexpr int applicationId = 0x56414E44;
-// 1: records numbered 1 .. N in `recno`; 2: their order kept in `pos`.
+// 1: records keyed 1 .. N by `recno`; 2: keyed by sparse `pos` in order.
 constexpr int formatVersion = 2;
 // The distance between neighbours' positions as they are first written.
 constexpr long long spacing = 1024;
@@ -36,12 +36,26 @@ std::string fieldColumns(int count)
 std::string recordsSchema(const std::string& table, int fieldCount)
 {
     return "CREATE TABLE " + table +
-           "(recno INTEGER PRIMARY KEY, pos INTEGER NOT NULL,"
-           " deleted INTEGER NOT NULL DEFAULT 0" +
+           "(pos INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0" +
            fieldColumns(fieldCount) + ")";
 }
 
-const char* const orderIndex = "CREATE UNIQUE INDEX records_order ON records(pos)";
+std::string shortTextColumns(const std::vector<FieldDef>& fields)
+{
+    std::string columns;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].kind == FieldKind::Text)
+            columns += ", " + fieldColumn(static_cast<int>(i) + 1);
+    }
+    return columns;
+}
+
+// The keys and short texts of every record, in order, in far fewer pages than
+// the records themselves: what opening a catalogue reads.
+std::string shownIndex(const std::vector<FieldDef>& fields)
+{
+    return "CREATE INDEX records_shown ON records(pos" + shortTextColumns(fields) + ")";
+}
 
 int queryInt(sqlite3* db, const char* sql, bool* ok = nullptr)
 {
@@ -105,7 +119,8 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
                 "; PRAGMA user_version = " + std::to_string(formatVersion) +
                 "; CREATE TABLE fields(num INTEGER PRIMARY KEY, name BLOB NOT NULL,"
                 " kind INTEGER NOT NULL, max_length INTEGER NOT NULL); " +
-                recordsSchema("records", static_cast<int>(fields.size())) + "; " + orderIndex;
+                recordsSchema("records", static_cast<int>(fields.size())) + "; " +
+                shownIndex(fields);
             // Larger pages make long scans cheaper.
             ok = db.exec("PRAGMA page_size = 16384; PRAGMA journal_mode = DELETE") &&
                  db.exec(schema.c_str());
@@ -209,45 +224,43 @@ bool Database::prepare()
     }
     if (version == 1 && !upgradeFromVersion1())
         return false;
-    // Without its index the order could repeat a position.
-    if (queryInt(handle, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND"
-                         " name = 'records_order' AND tbl_name = 'records'") != 1)
-        return false;
-
     const int fieldCount = static_cast<int>(m_fields.size());
     const std::string columns = fieldColumns(fieldCount);
-    std::string keptColumns;
     m_keptIndex.assign(fieldCount + 1, -1);
     for (int n = 1; n <= fieldCount; ++n) {
-        if (m_fields[n - 1].kind == FieldKind::Text) {
+        if (m_fields[n - 1].kind == FieldKind::Text)
             m_keptIndex[n] = m_keptCount++;
-            keptColumns += ", " + fieldColumn(n);
-        }
     }
-    // Key order is the order of the file's pages: the cheapest walk.
-    m_load = sqlite::Statement(handle, "SELECT recno, pos, deleted" + keptColumns +
-                                           " FROM records ORDER BY recno");
-    m_block = sqlite::Statement(handle, "SELECT recno" + columns +
+    // Without its index (a file changed by hand) the catalogue is not ours.
+    m_load = sqlite::Statement(handle, "SELECT pos" + shortTextColumns(m_fields) +
+                                           " FROM records INDEXED BY records_shown ORDER BY pos");
+    m_block = sqlite::Statement(handle, "SELECT pos, deleted" + columns +
                                             " FROM records WHERE pos >= ? ORDER BY pos LIMIT ?");
     std::string placeholders;
     for (int n = 0; n < fieldCount; ++n)
         placeholders += ", ?";
-    m_insert = sqlite::Statement(handle, "INSERT INTO records(recno, pos, deleted" + columns +
-                                             ") VALUES(?, ?, 0" + placeholders + ")");
-    m_markDeleted = sqlite::Statement(handle, "UPDATE records SET deleted = 1 WHERE recno = ?");
-    m_move = sqlite::Statement(handle, "UPDATE records SET pos = ? WHERE recno = ?");
+    m_insert = sqlite::Statement(handle, "INSERT INTO records(pos, deleted" + columns +
+                                             ") VALUES(?, 0" + placeholders + ")");
+    m_markDeleted = sqlite::Statement(handle, "UPDATE records SET deleted = 1 WHERE pos = ?");
+    m_move = sqlite::Statement(handle, "UPDATE records SET pos = ? WHERE pos = ?");
     m_update.resize(fieldCount + 1);
     for (int k = 1; k <= fieldCount; ++k) {
         std::string assignments;
         for (int n = 1; n <= k; ++n)
             assignments += (n > 1 ? ", " : "") + fieldColumn(n) + " = ?";
         m_update[k] =
-            sqlite::Statement(handle, "UPDATE records SET " + assignments + " WHERE recno = ?");
+            sqlite::Statement(handle, "UPDATE records SET " + assignments + " WHERE pos = ?");
         if (!m_update[k].isValid())
             return false;
     }
     if (!m_load.isValid() || !m_block.isValid() || !m_insert.isValid() ||
         !m_markDeleted.isValid() || !m_move.isValid() || !loadRows())
+        return false;
+    // The walk read the index only: the first block of records, which is
+    // shown first, also tells whether the records' own pages can be read.
+    if (count() > 0)
+        m_loadProblem = readWindow(1);
+    if (m_loadProblem.fault != store::Fault::None)
         return false;
     m_position = 1;
     touch();
@@ -256,9 +269,9 @@ bool Database::prepare()
 
 bool Database::upgradeFromVersion1()
 {
-    // The older format numbered the records 1 .. N in `recno`. A file that
-    // breaks that is refused untouched; a sound one is rewritten with the
-    // order in `pos`, all in one transaction.
+    // The older format numbered the records 1 .. N in its key `recno`. A file
+    // that breaks that is refused untouched; a sound one is rewritten with
+    // spaced keys, all in one transaction.
     {
         sqlite::Statement shape(
             m_db.handle(),
@@ -276,11 +289,11 @@ bool Database::upgradeFromVersion1()
     const std::string columns = fieldColumns(static_cast<int>(m_fields.size()));
     const std::string upgrade =
         recordsSchema("records_upgraded", static_cast<int>(m_fields.size())) +
-        "; INSERT INTO records_upgraded(recno, pos, deleted" + columns +
-        ") SELECT recno, recno * " + std::to_string(spacing) + ", deleted" + columns +
+        "; INSERT INTO records_upgraded(pos, deleted" + columns + ") SELECT recno * " +
+        std::to_string(spacing) + ", deleted" + columns +
         " FROM records ORDER BY recno;"
         " DROP TABLE records; ALTER TABLE records_upgraded RENAME TO records; " +
-        orderIndex + "; PRAGMA user_version = " + std::to_string(formatVersion);
+        shownIndex(m_fields) + "; PRAGMA user_version = " + std::to_string(formatVersion);
     bool ok = false;
     {
         sqlite::Transaction transaction(m_db);
@@ -303,42 +316,26 @@ bool Database::loadRows()
     m_windowFirst = 0;
     std::vector<Row> rows;
     Texts kept;
-    bool ascending = true;
     int rc = SQLITE_OK;
     while ((rc = m_load.step()) == SQLITE_ROW) {
         Row row;
-        row.id = m_load.columnInt(0);
-        row.pos = m_load.columnInt(1);
-        row.deleted = m_load.columnInt(2) != 0;
+        row.pos = m_load.columnInt(0);
         row.slot = static_cast<std::uint32_t>(rows.size());
-        if (m_load.columnType(1) != SQLITE_INTEGER || row.pos < -positionLimit ||
-            row.pos > positionLimit || rows.size() >= INT_MAX) {
+        if (row.pos < -positionLimit || row.pos > positionLimit ||
+            (!rows.empty() && row.pos <= rows.back().pos) || rows.size() >= INT_MAX) {
             m_loadProblem = {store::Fault::Order, 0, 0, {}};
             break;
         }
         for (int k = 0; k < m_keptCount; ++k) {
-            const int type = m_load.columnType(3 + k);
-            kept.add(m_load.columnBytes(3 + k), type == SQLITE_BLOB || type == SQLITE_TEXT);
+            const int type = m_load.columnType(1 + k);
+            kept.add(m_load.columnBytes(1 + k), type == SQLITE_BLOB || type == SQLITE_TEXT);
         }
-        if (!rows.empty() && row.pos < rows.back().pos)
-            ascending = false;
         rows.push_back(row);
     }
     const std::string error = m_db.errorMessage();
     m_load.reset();
     if (m_loadProblem.fault == store::Fault::None && rc != SQLITE_DONE)
         m_loadProblem = {store::Fault::Unreadable, 0, 0, error};
-    if (m_loadProblem.fault == store::Fault::None) {
-        // Rows put in between others since the file was written stand apart
-        // from their places in key order.
-        if (!ascending)
-            std::sort(rows.begin(), rows.end(),
-                      [](const Row& a, const Row& b) { return a.pos < b.pos; });
-        for (std::size_t i = 1; i < rows.size(); ++i) {
-            if (rows[i].pos == rows[i - 1].pos)
-                m_loadProblem = {store::Fault::Order, 0, 0, {}};
-        }
-    }
     if (m_loadProblem.fault != store::Fault::None) {
         m_rows.clear();
         m_kept.clear();
@@ -348,8 +345,6 @@ bool Database::loadRows()
     m_slots = static_cast<std::uint32_t>(rows.size());
     m_rows = std::move(rows);
     m_kept = std::move(kept);
-    for (const Row& row : m_rows)
-        m_lastId = std::max(m_lastId, row.id);
     return true;
 }
 
@@ -402,22 +397,24 @@ void Database::Texts::replace(std::size_t span, std::string_view value)
     unused = 0;
 }
 
-bool Database::readWindow(int first)
+store::Problem Database::readWindow(int first)
 {
     const int fieldCount = static_cast<int>(m_fields.size());
     const int wanted = std::min(blockSize, count() - first + 1);
     m_window.clear();
+    m_windowDeleted.clear();
     m_windowFirst = 0;
     m_block.bindInt(1, m_rows[first - 1].pos);
     m_block.bindInt(2, wanted);
     int got = 0;
     int rc = SQLITE_OK;
     while (got < wanted && (rc = m_block.step()) == SQLITE_ROW) {
-        if (m_block.columnInt(0) != m_rows[first - 1 + got].id)
+        if (m_block.columnInt(0) != m_rows[first - 1 + got].pos)
             break;
+        m_windowDeleted.push_back(m_block.columnInt(1) != 0);
         for (int n = 1; n <= fieldCount; ++n) {
-            const int type = m_block.columnType(n);
-            m_window.add(m_block.columnBytes(n), type == SQLITE_BLOB || type == SQLITE_TEXT);
+            const int type = m_block.columnType(n + 1);
+            m_window.add(m_block.columnBytes(n + 1), type == SQLITE_BLOB || type == SQLITE_TEXT);
         }
         ++got;
     }
@@ -426,21 +423,24 @@ bool Database::readWindow(int first)
     if (got < wanted) {
         m_window.clear();
         if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            damaged({store::Fault::Gap, first + got, 0, {}});
-        else
-            damaged({store::Fault::Unreadable, first + got, 0, error});
-        return false;
+            return {store::Fault::Gap, first + got, 0, {}};
+        return {store::Fault::Unreadable, first + got, 0, error};
     }
     m_windowFirst = first;
     m_windowRecords = got;
-    return true;
+    return {};
 }
 
 const Database::Texts* Database::windowFor(int& index)
 {
     const int first = (m_position - 1) / blockSize * blockSize + 1;
-    if (m_windowFirst != first && !readWindow(first))
-        return nullptr;
+    if (m_windowFirst != first) {
+        const store::Problem problem = readWindow(first);
+        if (problem.fault != store::Fault::None) {
+            damaged(problem);
+            return nullptr;
+        }
+    }
     index = m_position - first;
     return index < m_windowRecords ? &m_window : nullptr;
 }
@@ -509,11 +509,11 @@ bool Database::scanFields(int fields,
             m_scans.resize(fields + 1);
         sqlite::Statement& scan = m_scans[fields];
         if (!scan.isValid())
-            scan = sqlite::Statement(m_db.handle(), "SELECT recno" + fieldColumns(fields) +
+            scan = sqlite::Statement(m_db.handle(), "SELECT pos" + fieldColumns(fields) +
                                                         " FROM records ORDER BY pos");
         for (int i = 0; i < count() && problem.fault == store::Fault::None; ++i) {
             const int rc = scan.step();
-            if (rc != SQLITE_ROW || scan.columnInt(0) != m_rows[i].id) {
+            if (rc != SQLITE_ROW || scan.columnInt(0) != m_rows[i].pos) {
                 problem =
                     rc == SQLITE_ROW || rc == SQLITE_DONE
                         ? store::Problem{store::Fault::Gap, i + 1, 0, {}}
@@ -539,8 +539,10 @@ bool Database::scanFields(int fields,
 
 bool Database::isDeleted()
 {
-    return m_position >= 1 && m_position <= count() && m_damage.empty() &&
-           m_rows[m_position - 1].deleted;
+    int index = 0;
+    if (m_position < 1 || m_position > count() || !m_damage.empty() || !windowFor(index))
+        return false;
+    return m_windowDeleted[index] != 0;
 }
 
 bool Database::fits(const std::vector<std::string>& values)
@@ -605,8 +607,6 @@ bool Database::insertRow(int k, const std::vector<std::string>& values)
 {
     if (!writable() || !fits(values) || faultDue())
         return false;
-    if (m_lastId == LLONG_MAX)
-        return failed("记录编号已用尽");
     long long pos = 0;
     const bool roomy = freePosition(k, pos);
     // Without room between the neighbours, a stretch of them moves apart
@@ -615,10 +615,9 @@ bool Database::insertRow(int k, const std::vector<std::string>& values)
         return failed(m_db.errorMessage());
     bool ok = roomy || respace(k, pos);
     if (ok) {
-        m_insert.bindInt(1, m_lastId + 1);
-        m_insert.bindInt(2, pos);
+        m_insert.bindInt(1, pos);
         for (std::size_t i = 0; i < m_fields.size(); ++i)
-            m_insert.bindBytes(static_cast<int>(i) + 3, i < values.size()
+            m_insert.bindBytes(static_cast<int>(i) + 2, i < values.size()
                                                             ? std::string_view(values[i])
                                                             : std::string_view());
         ok = m_insert.run() || failed(m_db.errorMessage());
@@ -626,7 +625,6 @@ bool Database::insertRow(int k, const std::vector<std::string>& values)
     if (ok) {
         touch();
         Row row;
-        row.id = ++m_lastId;
         row.pos = pos;
         row.slot = m_slots++;
         for (int n = 1; n <= static_cast<int>(m_fields.size()); ++n) {
@@ -683,7 +681,6 @@ bool Database::respace(int k, long long& pos)
             low = -(items + 1) / 2 * spacing;
             step = spacing;
         }
-        std::vector<long long> ids;
         std::vector<long long> from;
         std::vector<long long> to;
         for (long long j = 0; j < items; ++j) {
@@ -693,34 +690,32 @@ bool Database::respace(int k, long long& pos)
                 continue;
             }
             const Row& row = m_rows[a + j - (a + j > k ? 1 : 0)];
-            ids.push_back(row.id);
             from.push_back(row.pos);
             to.push_back(wanted);
         }
-        if (!setPositions(ids, from, to))
+        if (!setPositions(from, to))
             return false;
-        for (std::size_t i = 0; i < ids.size(); ++i)
+        for (std::size_t i = 0; i < to.size(); ++i)
             m_rows[a + i].pos = to[i];
         return true;
     }
 }
 
-bool Database::setPositions(const std::vector<long long>& ids, const std::vector<long long>& from,
-                            const std::vector<long long>& to)
+bool Database::setPositions(const std::vector<long long>& from, const std::vector<long long>& to)
 {
-    // Old and new positions keep the same order, so rows moving down, taken
-    // from the first, and rows moving up, taken from the last, always move
-    // into a position no other row holds: the index never sees a repeat.
+    // Old and new keys keep the same order, so rows moving down, taken from
+    // the first, and rows moving up, taken from the last, always move into a
+    // key no other row holds.
     auto move = [&](std::size_t i) {
         m_move.bindInt(1, to[i]);
-        m_move.bindInt(2, ids[i]);
+        m_move.bindInt(2, from[i]);
         return m_move.run() || failed(m_db.errorMessage());
     };
-    for (std::size_t i = 0; i < ids.size(); ++i) {
+    for (std::size_t i = 0; i < to.size(); ++i) {
         if (to[i] < from[i] && !move(i))
             return false;
     }
-    for (std::size_t i = ids.size(); i-- > 0;) {
+    for (std::size_t i = to.size(); i-- > 0;) {
         if (to[i] > from[i] && !move(i))
             return false;
     }
@@ -737,7 +732,7 @@ bool Database::modify(const std::vector<std::string>& values)
     sqlite::Statement& update = m_update[values.size()];
     for (std::size_t i = 0; i < values.size(); ++i)
         update.bindBytes(static_cast<int>(i) + 1, values[i]);
-    update.bindInt(static_cast<int>(values.size()) + 1, row.id);
+    update.bindInt(static_cast<int>(values.size()) + 1, row.pos);
     if (!update.run())
         return failed(m_db.errorMessage());
     touch();
@@ -762,11 +757,13 @@ bool Database::markDeleted()
         return failed("没有当前记录");
     if (!writable() || faultDue())
         return false;
-    m_markDeleted.bindInt(1, m_rows[m_position - 1].id);
+    m_markDeleted.bindInt(1, m_rows[m_position - 1].pos);
     if (!m_markDeleted.run())
         return failed(m_db.errorMessage());
     touch();
-    m_rows[m_position - 1].deleted = true;
+    const int index = m_position - m_windowFirst;
+    if (m_windowFirst > 0 && index >= 0 && index < m_windowRecords)
+        m_windowDeleted[index] = true;
     return true;
 }
 
@@ -776,15 +773,12 @@ bool Database::pack()
     if (!writable() || faultDue())
         return false;
     // One statement: it takes effect whole or not at all. The records left
-    // keep their order, so nothing is renumbered in the file.
+    // keep their keys and order, so nothing is renumbered in the file.
     if (!m_db.exec("DELETE FROM records WHERE deleted <> 0"))
         return failed(m_db.errorMessage());
-    m_rows.erase(
-        std::remove_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.deleted; }),
-        m_rows.end());
-    m_windowFirst = 0;
     m_position = 1;
-    return true;
+    reloadRows();
+    return m_damage.empty() || failed(m_damage);
 }
 
 bool Database::zap()

@@ -12,16 +12,16 @@
 #include <vector>
 
 // One open database file: its connection, field definitions, records and
-// position. Records are rows of the table `records`. A row keeps its key
-// `recno` for good; the records' order is the order of the column `pos`, whose
-// values are sparse, so that a record goes in between two others by writing
-// one row. Record n is the n-th row by `pos`.
+// position. Records are rows of the table `records` in the order of their key
+// `pos`, whose values are sparse, so that a record goes in between two others
+// by writing one row. Record n is the n-th row by `pos`.
 //
-// At open, one walk over the rows reads the order and the short text fields
-// (categories, names) of every record into memory: the tree, searches and
-// record numbers then cost no reads. The long memo texts are read a block of
-// records at a time, when needed. No read lock is held between calls, and
-// writes keep the copies in memory current.
+// At open, one walk over the index `records_shown`, which holds the keys and
+// the short text fields (categories, names), reads them for every record into
+// memory: the tree, searches and record numbers then cost no reads. The long
+// memo texts and the deletion marks are read a block of records at a time,
+// when needed. No read lock is held between calls, and writes keep the copies
+// in memory current.
 class Database
 {
 public:
@@ -69,14 +69,11 @@ public:
     static int faultCountdown;
 
 private:
-    // A record in memory: its row, its place in the order, and where its
-    // short texts are kept.
+    // A record in memory: its row's key and where its short texts are kept.
     struct Row
     {
-        long long id = 0;
         long long pos = 0;
         std::uint32_t slot = 0;
-        bool deleted = false;
     };
     struct Span
     {
@@ -111,17 +108,18 @@ private:
     void reloadRows();
     bool fits(const std::vector<std::string>& values);
     // The texts of all fields of the current record, from the window of
-    // records read with it; nullptr outside the records.
+    // records read with it; nullptr outside the records or when the read
+    // fails.
     const Texts* windowFor(int& index);
-    bool readWindow(int first);
+    // Reads the window of records from `first` on; the problem when it can't.
+    store::Problem readWindow(int first);
     // Writes a new row before row k (0 .. count()) and keeps it in memory.
     bool insertRow(int k, const std::vector<std::string>& values);
     // A free `pos` between rows k - 1 and k; false when there is no room.
     bool freePosition(int k, long long& pos) const;
     // Spreads the `pos` of the rows around k apart to make room before row k.
     bool respace(int k, long long& pos);
-    bool setPositions(const std::vector<long long>& ids, const std::vector<long long>& from,
-                      const std::vector<long long>& to);
+    bool setPositions(const std::vector<long long>& from, const std::vector<long long>& to);
     // True when this write must fail: a test fault is due. Sets lastError().
     bool faultDue();
     bool failed(const std::string& why);
@@ -139,15 +137,16 @@ private:
     int m_position = 0;
 
     std::vector<Row> m_rows;      // record n is m_rows[n - 1]
-    long long m_lastId = 0;       // the highest `recno` in use
     std::uint32_t m_slots = 0;    // slots of short texts handed out
     std::vector<int> m_keptIndex; // [field]: its place among the short texts, or -1
     int m_keptCount = 0;
     Texts m_kept; // per slot, one span for each short text field
 
-    // Every field of up to blockSize records from m_windowFirst on.
+    // Every field of up to blockSize records from m_windowFirst on, and
+    // their deletion marks.
     static constexpr int blockSize = 256;
     Texts m_window;
+    std::vector<char> m_windowDeleted;
     int m_windowFirst = 0; // 0: none read
     int m_windowRecords = 0;
 

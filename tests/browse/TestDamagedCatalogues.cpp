@@ -69,11 +69,11 @@ bool leaveStaleJournal()
     sqlite3* db = nullptr;
     bool ok = sqlite3_open("other.edb", &db) == SQLITE_OK &&
               sqlite3_exec(db,
-                           "UPDATE records SET f3 = f3 || 'a' WHERE recno = 1;"
-                           "UPDATE records SET f3 = f3 || 'b' WHERE recno = 2;"
+                           "UPDATE records SET f3 = f3 || 'a' WHERE pos = 1024;"
+                           "UPDATE records SET f3 = f3 || 'b' WHERE pos = 2048;"
                            "PRAGMA cache_size = 2; BEGIN;"
-                           "INSERT INTO records(recno, pos, f1, f2, f3)"
-                           " SELECT recno + 1000, pos + 10000000, f1, f2, randomblob(4000)"
+                           "INSERT INTO records(pos, f1, f2, f3)"
+                           " SELECT pos + 10000000, f1, f2, randomblob(4000)"
                            " FROM records;",
                            nullptr, nullptr, nullptr) == SQLITE_OK;
     // The pages spilled into the file mid-transaction: the journal is hot.
@@ -160,13 +160,14 @@ void TestDamagedCatalogues::damagedCatalogue_data()
         << Damage([] { return exec("UPDATE fields SET kind = 7 WHERE num = 3"); })
         << Shown::OpenRefused << "not a catalogue"
         << "not an intact catalogue";
-    QTest::newRow("place in the order not a number")
-        << Damage([] { return exec("UPDATE records SET pos = 'x' WHERE recno = 300"); })
-        << Shown::OpenRefused << "record 600: its place in the order is text"
-        << "the order of the records is damaged";
-    QTest::newRow("order index gone") << Damage([] { return exec("DROP INDEX records_order"); })
-                                      << Shown::OpenRefused << "not a catalogue"
-                                      << "not an intact catalogue";
+    QTest::newRow("key out of range") << Damage([] {
+        return exec("UPDATE records SET pos = 4611686018427387904 WHERE pos = record(300)");
+    }) << Shown::OpenRefused << "the order of the records is damaged"
+                                      << "the order of the records is damaged";
+    QTest::newRow("index of the shown fields gone")
+        << Damage([] { return exec("DROP INDEX records_shown"); }) << Shown::OpenRefused
+        << "not a catalogue"
+        << "not an intact catalogue";
     // Files of the older format, refused before they would be brought up to date.
     QTest::newRow("older format, gap in the numbers") << Damage([] {
         return fixture::makeOlderFormat(file) && exec("DELETE FROM records WHERE recno = 300");
@@ -183,16 +184,16 @@ void TestDamagedCatalogues::damagedCatalogue_data()
     }) << Shown::OpenRefused << "record 4294967297: number out of sequence"
                                                  << "not numbered 1 to 600";
     QTest::newRow("NULL value") << Damage([] {
-        return exec("UPDATE records SET f2 = NULL WHERE recno = 300");
+        return exec("UPDATE records SET f2 = NULL WHERE pos = record(300)");
     }) << Shown::Closed << "record 300"
                                 << "record 300, field 2 is not text";
     QTest::newRow("integer value")
-        << Damage([] { return exec("UPDATE records SET f1 = 5 WHERE recno = 300"); })
+        << Damage([] { return exec("UPDATE records SET f1 = 5 WHERE pos = record(300)"); })
         << Shown::Closed << "record 300"
         << "record 300, field 1 is not text";
     // Shown as it is stored; only the conversion to UTF-8 refuses it.
     QTest::newRow("invalid GBK") << Damage([] {
-        return exec("UPDATE records SET f2 = X'FF41FF' WHERE recno = 300");
+        return exec("UPDATE records SET f2 = X'FF41FF' WHERE pos = record(300)");
     }) << Shown::Whole << "record 300"
                                  << "swsj.edb, record 300, field 2";
     QTest::newRow("stale journal beside the file")

@@ -132,7 +132,7 @@ void TestStartup::damageFoundWhileBuildingTheTree()
     QVERIFY(h.isValid());
     QVERIFY(h.makeCatalogue("data", {{"A", "x"}, {"A", "y"}, {"B", "z"}}));
     QVERIFY(h.makeCatalogue("swsj", {{"甲", "乙"}}));
-    QVERIFY(fixture::rawExec("data.edb", "UPDATE records SET f1 = 7 WHERE recno = 2"));
+    QVERIFY(fixture::rawExec("data.edb", "UPDATE records SET f1 = 7 WHERE pos = record(2)"));
     const QByteArray before = fixture::fileBytes("data.edb");
     QVERIFY(h.start());
     QTRY_COMPARE(messages(), QStringList{message(16, "错误", "此数据库已损坏，已将其关闭！")});

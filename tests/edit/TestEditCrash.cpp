@@ -178,7 +178,7 @@ void TestEditCrash::unreadableFieldWritesNothing()
     // record 1 meets it while making room there.
     QFile::remove("wdsj.edb");
     QVERIFY(QFile::copy("pristine.edb", "wdsj.edb"));
-    QVERIFY(fixture::rawExec("wdsj.edb", "UPDATE records SET f3 = 7 WHERE recno = 1"));
+    QVERIFY(fixture::rawExec("wdsj.edb", "UPDATE records SET f3 = 7 WHERE pos = record(1)"));
     const QByteArray before = fixture::fileBytes("wdsj.edb");
 
     // The child shows its error boxes (exit code 4) and writes nothing.

@@ -485,13 +485,11 @@ void TestRecordStore::refusesDamagedOrder_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<store::Fault>("fault");
-    QTest::newRow("position not a number")
-        << "UPDATE records SET pos = 'x' WHERE recno = 2" << store::Fault::Order;
-    QTest::newRow("position a fraction")
-        << "UPDATE records SET pos = 2.5 WHERE recno = 2" << store::Fault::Order;
-    QTest::newRow("position past the limit")
-        << "UPDATE records SET pos = 4611686018427387904 WHERE recno = 5" << store::Fault::Order;
-    QTest::newRow("order index gone") << "DROP INDEX records_order" << store::Fault::Foreign;
+    QTest::newRow("key out of range")
+        << "UPDATE records SET pos = 4611686018427387904 WHERE pos = record(5)"
+        << store::Fault::Order;
+    QTest::newRow("index of the shown fields gone")
+        << "DROP INDEX records_shown" << store::Fault::Foreign;
 }
 
 void TestRecordStore::refusesDamagedOrder()
@@ -720,7 +718,7 @@ void TestRecordStore::repeatedRewritesReadBack()
 
 void TestRecordStore::damageFoundInUseIsReported()
 {
-    QVERIFY(fixture::rawExec("five.edb", "UPDATE records SET f3 = 42 WHERE recno = 4"));
+    QVERIFY(fixture::rawExec("five.edb", "UPDATE records SET f3 = 42 WHERE pos = record(4)"));
     const QByteArray before = fixture::fileBytes("five.edb");
     QStringList reported;
     RecordStore::setDamageHandler([&reported](const std::string& alias, const std::string& message) {

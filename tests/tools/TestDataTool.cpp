@@ -107,6 +107,7 @@ void execSql(const QString& file, const QString& sql)
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
              SQLITE_OK);
+    fixture::addRecordFunction(db);
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     const QByteArray error = message ? QByteArray(message) : QByteArray();
@@ -266,7 +267,7 @@ void TestDataTool::exportRefusesADamagedCatalogue()
 {
     // A value that is not text, found while exporting: no CSV, a non-zero exit.
     makeCatalogue("xksj", {{"a", "1", ""}, {"b", "2", ""}});
-    QVERIFY(fixture::rawExec("xksj.edb", "UPDATE records SET f2 = 5 WHERE recno = 2"));
+    QVERIFY(fixture::rawExec("xksj.edb", "UPDATE records SET f2 = 5 WHERE pos = record(2)"));
     const Outcome exported = runTool({"export", "xksj"});
     QCOMPARE(exported.exitCode, 1);
     QVERIFY(exported.out.isEmpty());
@@ -419,31 +420,33 @@ void TestDataTool::check_data()
     QTest::addColumn<QStringList>("reported");
 
     QTest::newRow("sound") << "" << 0 << QStringList{"ok: 3 records"};
-    QTest::newRow("TEXT value") << "UPDATE records SET f2 = 'plain' WHERE recno = 2" << 0
+    QTest::newRow("TEXT value") << "UPDATE records SET f2 = 'plain' WHERE pos = record(2)" << 0
                                 << QStringList{"ok: 3 records"};
-    QTest::newRow("long memo") << "UPDATE records SET f3 = zeroblob(500) WHERE recno = 1" << 0
+    QTest::newRow("long memo") << "UPDATE records SET f3 = zeroblob(500) WHERE pos = record(1)" << 0
                                << QStringList{"ok: 3 records"};
-    QTest::newRow("NULL") << "UPDATE records SET f3 = NULL WHERE recno = 2" << 1
+    QTest::newRow("NULL") << "UPDATE records SET f3 = NULL WHERE pos = record(2)" << 1
                           << QStringList{"record 2, field 3", "NULL", "1 fault"};
-    QTest::newRow("integer") << "UPDATE records SET f1 = 7 WHERE recno = 3" << 1
+    QTest::newRow("integer") << "UPDATE records SET f1 = 7 WHERE pos = record(3)" << 1
                              << QStringList{"record 3, field 1", "integer"};
-    QTest::newRow("real") << "UPDATE records SET f6 = 1.5 WHERE recno = 1" << 1
+    QTest::newRow("real") << "UPDATE records SET f6 = 1.5 WHERE pos = record(1)" << 1
                           << QStringList{"record 1, field 6", "real"};
-    QTest::newRow("name over its length") << "UPDATE records SET f2 = zeroblob(21) WHERE recno = 1"
-                                          << 1 << QStringList{"record 1, field 2", "21 bytes"};
+    QTest::newRow("name over its length")
+        << "UPDATE records SET f2 = zeroblob(21) WHERE pos = record(1)" << 1
+        << QStringList{"record 1, field 2", "21 bytes"};
     QTest::newRow("category over its length as TEXT")
-        << "UPDATE records SET f1 = '" + QString(51, 'x') + "' WHERE recno = 3" << 1
+        << "UPDATE records SET f1 = '" + QString(51, 'x') + "' WHERE pos = record(3)" << 1
         << QStringList{"record 3, field 1", "51 bytes"};
-    QTest::newRow("invalid GBK") << "UPDATE records SET f4 = x'41FE39FE39' WHERE recno = 2" << 1
+    QTest::newRow("invalid GBK") << "UPDATE records SET f4 = x'41FE39FE39' WHERE pos = record(2)"
+                                 << 1
                                  << QStringList{"record 2, field 4", "not GBK text", "1 fault"};
     QTest::newRow("two faults in one record")
-        << "UPDATE records SET f1 = NULL, f5 = 3 WHERE recno = 2" << 1
+        << "UPDATE records SET f1 = NULL, f5 = 3 WHERE pos = record(2)" << 1
         << QStringList{"record 2, field 1", "record 2, field 5", "2 faults"};
-    QTest::newRow("place in the order not a number")
-        << "UPDATE records SET pos = 'x' WHERE recno = 2" << 1
-        << QStringList{"record 3: its place in the order is text, not a whole number"};
-    QTest::newRow("order index gone")
-        << "DROP INDEX records_order" << 1 << QStringList{"not a catalogue"};
+    QTest::newRow("key out of range")
+        << "UPDATE records SET pos = 4611686018427387904 WHERE pos = record(2)" << 1
+        << QStringList{"not a catalogue: the order of the records is damaged"};
+    QTest::newRow("index of the shown fields gone")
+        << "DROP INDEX records_shown" << 1 << QStringList{"not a catalogue"};
     // Files of the older format are checked by their numbers, and not changed.
     QTest::newRow("older format") << "older" << 0
                                   << QStringList{"ok: 3 records, in the older file format"};
