@@ -30,6 +30,9 @@ void buildCategoryTree(RecordStore& store, ui::TreeView& tree)
     if (count == 0)
         return;
 
+    // Mostly one item per record: a name each, and the odd category.
+    tree.reserve(count + count / 16 + 16, static_cast<std::size_t>(count) * 12);
+
     // One pass over categories and names, in record order.
     std::string lastCategory;
     int currentCategory = -1;

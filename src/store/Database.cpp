@@ -232,6 +232,7 @@ bool Database::prepare()
             m_keptIndex[n] = m_keptCount++;
     }
     // Without its index (a file changed by hand) the catalogue is not ours.
+    m_count = sqlite::Statement(handle, "SELECT count(*) FROM records");
     m_load = sqlite::Statement(handle, "SELECT pos" + shortTextColumns(m_fields) +
                                            " FROM records INDEXED BY records_shown ORDER BY pos");
     m_block = sqlite::Statement(handle, "SELECT pos, deleted" + columns +
@@ -253,7 +254,7 @@ bool Database::prepare()
         if (!m_update[k].isValid())
             return false;
     }
-    if (!m_load.isValid() || !m_block.isValid() || !m_insert.isValid() ||
+    if (!m_count.isValid() || !m_load.isValid() || !m_block.isValid() || !m_insert.isValid() ||
         !m_markDeleted.isValid() || !m_move.isValid() || !loadRows())
         return false;
     // The walk read the index only: the first block of records, which is
@@ -316,6 +317,14 @@ bool Database::loadRows()
     m_windowFirst = 0;
     std::vector<Row> rows;
     Texts kept;
+    // Counting first is cheap and spares the copies of growing step by step.
+    if (m_count.step() == SQLITE_ROW) {
+        const auto expected = static_cast<std::size_t>(std::max(0LL, m_count.columnInt(0)));
+        rows.reserve(std::min<std::size_t>(expected, INT_MAX));
+        kept.spans.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount);
+        kept.bytes.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount * 8);
+    }
+    m_count.reset();
     int rc = SQLITE_OK;
     while ((rc = m_load.step()) == SQLITE_ROW) {
         Row row;

@@ -150,6 +150,7 @@ private:
     int m_windowFirst = 0; // 0: none read
     int m_windowRecords = 0;
 
+    sqlite::Statement m_count;
     sqlite::Statement m_load;
     sqlite::Statement m_block;
     sqlite::Statement m_insert;

@@ -43,6 +43,13 @@ public:
     const Node& node(int id) const { return m_nodes[id]; }
     Node& node(int id) { return m_nodes[id]; }
 
+    void reserve(int items, std::size_t textBytes)
+    {
+        m_nodes.reserve(static_cast<std::size_t>(items));
+        m_order.reserve(static_cast<std::size_t>(items));
+        m_bytes.reserve(textBytes);
+    }
+
     void clear()
     {
         const bool announce = !m_building;
@@ -254,6 +261,11 @@ void TreeView::removeAll()
 {
     // The model clears inside a reset, during which selection changes are not reported.
     m_model->clear();
+}
+
+void TreeView::reserve(int items, std::size_t textBytes)
+{
+    m_model->reserve(items, textBytes);
 }
 
 int TreeView::addItem(int parent, const QString& text, int picture, int selectedPicture,

@@ -53,6 +53,9 @@ public:
     void setDecoder(Decoder decoder);
 
     void removeAll();
+    // Room for `items` items and `textBytes` bytes of stored text, made once
+    // before a large build instead of growing step by step.
+    void reserve(int items, std::size_t textBytes);
     // Appends an item at the end of its level: top level when parent is -1,
     // else as the last child of item `parent`. Returns the new item's index, or
     // -1 (adding nothing) when `parent` is neither -1 nor an item.
