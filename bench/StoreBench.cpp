@@ -59,8 +59,8 @@ void findThatMisses(benchmark::State& state)
     }
 }
 
-// An insertion at record 1: every record moves one place towards the end,
-// read and rewritten one at a time, all in one transaction.
+// An insertion at record 1 through the store, all in one transaction:
+// opening the file, making room, writing the entry, the commit.
 void insertAtFirst(benchmark::State& state)
 {
     const int entries = static_cast<int>(state.range(0));
