@@ -300,9 +300,12 @@ bool Database::upgradeFromVersion1()
         sqlite::Transaction transaction(m_db);
         ok = m_db.exec(upgrade.c_str()) && transaction.commit();
         if (!ok) {
+            // Read before the transaction's rollback resets it.
             const int code = sqlite3_errcode(m_db.handle()) & 0xFF;
-            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
-                m_loadProblem = {store::Fault::CannotUpgrade, 0, 0, m_db.errorMessage()};
+            m_loadProblem =
+                code == SQLITE_BUSY || code == SQLITE_LOCKED
+                    ? store::Problem{store::Fault::InUse, 0, 0, {}}
+                    : store::Problem{store::Fault::CannotUpgrade, 0, 0, m_db.errorMessage()};
         }
     }
     // The old table's pages are free now; give them back to the file system.
