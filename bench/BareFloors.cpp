@@ -35,12 +35,12 @@ std::vector<Row> readRows(sqlite3* db, const char* sql)
     return rows;
 }
 
-void writeRow(sqlite3_stmt* statement, const Row& row, long long recno)
+void writeRow(sqlite3_stmt* statement, const Row& row, long long key)
 {
     for (int c = 0; c < 6; ++c)
         sqlite3_bind_blob(statement, c + 1, row[c].data(), static_cast<int>(row[c].size()),
                           SQLITE_STATIC);
-    sqlite3_bind_int64(statement, 7, recno);
+    sqlite3_bind_int64(statement, 7, key);
     sqlite3_step(statement);
     sqlite3_reset(statement);
 }
@@ -139,11 +139,16 @@ void bareExchangeFirstTwo(const std::string& path)
     sqlite3* db = openForWriting(path);
     const std::vector<Row> rows =
         readRows(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY pos LIMIT 2");
+    std::vector<long long> keys;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT pos FROM records ORDER BY pos LIMIT 2", -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(select, 0));
+    sqlite3_finalize(select);
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, updateRow, -1, &update, nullptr);
-    // A catalogue as written keys its records 1024, 2048, ...
-    writeRow(update, rows[1], 1024);
-    writeRow(update, rows[0], 2048);
+    writeRow(update, rows[1], keys[0]);
+    writeRow(update, rows[0], keys[1]);
     sqlite3_finalize(update);
     commitAndClose(db);
 }

@@ -109,14 +109,14 @@ int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, Format format
     int rc = SQLITE_OK;
     while ((rc = records.step()) == SQLITE_ROW) {
         ++count;
-        std::string record = "record " + std::to_string(count);
+        // An older file's records are named by their numbers, out of sequence or not.
+        const long long number = format == Format::Older ? records.columnInt(0) : count;
+        const std::string record = "record " + std::to_string(number);
         if (format == Format::Older) {
-            const long long recno = records.columnInt(0);
-            record = "record " + std::to_string(recno);
-            if (recno != expected)
+            if (number != expected)
                 faults.push_back(record + ": number out of sequence, " + std::to_string(expected) +
                                  " expected");
-            expected = recno + 1;
+            expected = number + 1;
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const int column = static_cast<int>(i) + 1;

@@ -67,15 +67,17 @@ bool leaveStaleJournal()
     if (!QFile::copy(file, "other.edb"))
         return false;
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open("other.edb", &db) == SQLITE_OK &&
-              sqlite3_exec(db,
-                           "UPDATE records SET f3 = f3 || 'a' WHERE pos = 1024;"
-                           "UPDATE records SET f3 = f3 || 'b' WHERE pos = 2048;"
-                           "PRAGMA cache_size = 2; BEGIN;"
-                           "INSERT INTO records(pos, f1, f2, f3)"
-                           " SELECT pos + 10000000, f1, f2, randomblob(4000)"
-                           " FROM records;",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open("other.edb", &db) == SQLITE_OK;
+    if (ok)
+        fixture::addRecordFunction(db);
+    ok = ok && sqlite3_exec(db,
+                            "UPDATE records SET f3 = f3 || 'a' WHERE pos = record(1);"
+                            "UPDATE records SET f3 = f3 || 'b' WHERE pos = record(2);"
+                            "PRAGMA cache_size = 2; BEGIN;"
+                            "INSERT INTO records(pos, f1, f2, f3)"
+                            " SELECT pos + 10000000, f1, f2, randomblob(4000)"
+                            " FROM records;",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
     // The pages spilled into the file mid-transaction: the journal is hot.
     ok = ok && QFile::copy("other.edb-journal", QStringLiteral("%1-journal").arg(file));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
