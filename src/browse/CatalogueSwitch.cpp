@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int barWidth = 168;
@@ -63,15 +65,25 @@ void showPanels(const MainControls& c, const catalogues::Catalogue& catalogue)
 
 void switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
 {
+    beginSwitch(b, catalogue);
+    finishSwitch(b, catalogue, RecordStore::read(std::string(catalogue.alias)));
+}
+
+void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
+{
     const MainControls& c = b.controls;
     c.tree->removeAll();
     showPanels(c, catalogue);
     arrangeNavigationBar(c, buttonNumber(catalogue));
-
-    const std::string alias(catalogue.alias);
     b.store.closeAll();
     b.state.searchIndex.clear();
-    const bool opened = b.store.open(alias);
+}
+
+void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, RecordStore::Opening opening)
+{
+    const MainControls& c = b.controls;
+    const std::string alias(catalogue.alias);
+    const bool opened = b.store.take(std::move(opening));
     b.state.openCatalogue = opened ? alias : std::string();
 
     if (opened) {

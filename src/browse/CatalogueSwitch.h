@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browsing.h"
+#include "RecordStore.h"
 
 namespace catalogues {
 struct Catalogue;
@@ -10,3 +11,10 @@ struct Catalogue;
 // button stands right above the tree, shows its panel, closes every database,
 // opens it and rebuilds the tree from it (or reports that it failed to open).
 void switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue);
+
+// The same in two halves, for a catalogue read on another thread meanwhile:
+// the first arranges the window and closes every database; the second takes
+// what RecordStore::read gave and builds the tree (or reports the failure).
+void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue);
+void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue,
+                  RecordStore::Opening opening);

@@ -2,11 +2,12 @@
 
 #include "AboutWindow.h"
 #include "Boxes.h"
+#include "CatalogueReading.h"
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
-#include "Dialogs.h"
 #include "DataFiles.h"
+#include "Dialogs.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"
 #include "IncompatibilityWindow.h"
@@ -24,6 +25,7 @@
 #include "VisualStyle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -146,6 +148,69 @@ void MainController::refresh()
 
 void MainController::onMainWindowCreated()
 {
+    showWindow();
+    switchCatalogue(m_browsing, catalogues::mainCatalogue());
+    // Then 刷新, whose tree is the one the switch has just built from the same
+    // catalogue: only its selection of the store is left to do.
+    selectOwnCatalogue(m_browsing);
+    m_window.controls().tree->setFocus(Qt::OtherFocusReason);
+}
+
+void MainController::startUp(CatalogueReading& reading)
+{
+    showWindow();
+    beginSwitch(m_browsing, catalogues::mainCatalogue());
+    m_window.controls().tree->setFocus(Qt::OtherFocusReason);
+    m_reading = &reading;
+    qApp->installEventFilter(this);
+    connect(&reading, &CatalogueReading::done, this, &MainController::finishStartUp,
+            Qt::QueuedConnection);
+    // Read already before the connection was made: done() went unheard.
+    if (reading.isDone())
+        QMetaObject::invokeMethod(this, &MainController::finishStartUp, Qt::QueuedConnection);
+}
+
+void MainController::finishStartUp()
+{
+    if (!m_reading)
+        return;
+    CatalogueReading* reading = std::exchange(m_reading, nullptr);
+    qApp->removeEventFilter(this);
+    finishSwitch(m_browsing, catalogues::mainCatalogue(), reading->take());
+    selectOwnCatalogue(m_browsing);
+    m_window.controls().tree->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Painting, moving and resizing go on while the catalogue is read; what
+    // the user does waits for it. Closing doesn't: nothing can be unsaved yet.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::InputMethod:
+        finishStartUp();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// The window as the created event shows it, with the personal catalogue made
+// when missing.
+void MainController::showWindow()
+{
     classXP(0, 1);
     const MainControls& c = m_window.controls();
     m_window.show();
@@ -165,10 +230,4 @@ void MainController::onMainWindowCreated()
                              QStringLiteral("文件夹：%1\n原因：%2")
                                  .arg(QDir::toNativeSeparators(QDir::currentPath()),
                                       QString::fromStdString(m_browsing.store.fileError())));
-
-    switchCatalogue(m_browsing, catalogues::mainCatalogue());
-    // Then 刷新, whose tree is the one the switch has just built from the same
-    // catalogue: only its selection of the store is left to do.
-    selectOwnCatalogue(m_browsing);
-    c.tree->setFocus(Qt::OtherFocusReason);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class AboutWindow;
+class CatalogueReading;
 class IncompatibilityWindow;
 class MainWindow;
 class PrintPreviewWindow;
@@ -25,10 +26,20 @@ public:
     // The created event: shows the window, makes sure the personal catalogue
     // exists and opens the main catalogue.
     void onMainWindowCreated();
+    // The same as the program runs it: the window is shown and answers at once
+    // while `reading` reads the main catalogue. Input waits until the tree is
+    // built, so every command acts as after onMainWindowCreated().
+    void startUp(CatalogueReading& reading);
+    bool isStarting() const { return m_reading != nullptr; }
 
     Browsing& browsing() { return m_browsing; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showWindow();
+    void finishStartUp();
     void connectControls();
     void connectCommands();
     void refresh();
@@ -59,4 +70,6 @@ private:
     QPointer<PrintPreviewWindow> m_printPreview;
     QPointer<AboutWindow> m_about;
     QPointer<TermsWindow> m_terms;
+
+    CatalogueReading* m_reading = nullptr; // until the main catalogue is in
 };

@@ -1,3 +1,5 @@
+#include "CatalogueReading.h"
+#include "Catalogues.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
 #include "MainController.h"
@@ -85,11 +87,13 @@ int main(int argc, char** argv)
         ui::Dialogs::message(nullptr, QStringLiteral("无法复制随软件提供的数据库！"),
                              ui::Dialogs::Error, QStringLiteral("错误"), fillError);
 
+    // The main catalogue is read while the window is built.
+    CatalogueReading reading(std::string(catalogues::mainCatalogue().alias));
     ProgramState state;
     RecordStore store;
     MainWindow window;
     MainController controller(store, state, window);
-    controller.onMainWindowCreated();
+    controller.startUp(reading);
     // For measuring start-up: end as soon as the window answers its first event.
     if (qEnvironmentVariableIsSet("VANDREL_QUIT_WHEN_READY"))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);

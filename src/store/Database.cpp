@@ -150,7 +150,7 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
 }
 
 std::shared_ptr<Database> Database::openFile(const std::string& alias, const std::string& path,
-                                             store::Problem& why)
+                                             store::Problem& why, const std::atomic<bool>* stop)
 {
     using store::Fault;
     why = {};
@@ -169,7 +169,18 @@ std::shared_ptr<Database> Database::openFile(const std::string& alias, const std
         why = {Fault::CannotOpen, 0, 0, db->m_db.errorMessage()};
         return nullptr;
     }
-    if (!db->prepare()) {
+    // SQLite asks now and then whether to go on: a reading given up fails
+    // as an interrupted statement, and an unfinished upgrade rolls back.
+    db->m_stop = stop;
+    if (stop)
+        sqlite3_progress_handler(
+            db->m_db.handle(), 1000,
+            [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(stop));
+    const bool prepared = db->prepare();
+    sqlite3_progress_handler(db->m_db.handle(), 0, nullptr, nullptr);
+    db->m_stop = nullptr;
+    if (!prepared) {
         const int code = sqlite3_errcode(db->m_db.handle());
         if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
             why.fault = Fault::InUse;
@@ -320,6 +331,9 @@ bool Database::loadRows()
     m_windowFirst = 0;
     std::vector<Row> rows;
     Texts kept;
+    // Counting runs as one step that SQLite doesn't break off for a stop.
+    if (m_stop && m_stop->load())
+        return false;
     // Counting first is cheap and spares the copies of growing step by step.
     if (m_count.step() == SQLITE_ROW) {
         const auto expected = static_cast<std::size_t>(std::max(0LL, m_count.columnInt(0)));

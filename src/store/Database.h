@@ -4,6 +4,7 @@
 #include "FieldDef.h"
 #include "Sqlite.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,9 +30,10 @@ public:
     static bool createFile(const std::string& path, const std::vector<FieldDef>& fields,
                            std::string& why);
     // nullptr, with the cause in `why`, for a missing, damaged, foreign or
-    // locked file.
+    // locked file, and for one whose reading was given up because `stop` was set.
     static std::shared_ptr<Database> openFile(const std::string& alias, const std::string& path,
-                                              store::Problem& why);
+                                              store::Problem& why,
+                                              const std::atomic<bool>* stop = nullptr);
 
     const std::string& alias() const { return m_alias; }
     const std::vector<FieldDef>& fields() const { return m_fields; }
@@ -165,5 +167,6 @@ private:
     std::string m_damage;
     store::Problem m_damageProblem;
     store::Problem m_loadProblem; // why the last loadRows() failed
+    const std::atomic<bool>* m_stop = nullptr; // set while openFile() may be told to give up
     std::uint64_t m_generation = 0;
 };

@@ -72,19 +72,29 @@ bool RecordStore::create(const std::string& name, const std::vector<FieldDef>& f
 
 bool RecordStore::open(const std::string& name)
 {
-    m_fileProblem = {};
+    return take(read(name));
+}
+
+RecordStore::Opening RecordStore::read(const std::string& name, const std::atomic<bool>* stop)
+{
+    Opening result{name, nullptr, {}};
     if (!isPlainName(name))
-        m_fileProblem.fault = store::Fault::BadName;
-    auto db = m_fileProblem.fault == store::Fault::None
-                  ? Database::openFile(name, fileName(name), m_fileProblem)
-                  : nullptr;
-    if (!db) {
+        result.problem.fault = store::Fault::BadName;
+    else
+        result.db = Database::openFile(name, fileName(name), result.problem, stop);
+    return result;
+}
+
+bool RecordStore::take(Opening opening)
+{
+    m_fileProblem = opening.problem;
+    if (!opening.db) {
         m_fileError = store::describe(m_fileProblem);
         return false;
     }
-    close(name);
-    m_open[name] = db;
-    m_current = db;
+    close(opening.name);
+    m_open[opening.name] = opening.db;
+    m_current = opening.db;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "FieldDef.h"
 #include "Damage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -46,6 +47,17 @@ public:
     // current. A missing, damaged or foreign file is refused: false, nothing changes.
     // An alias already open is closed first.
     bool open(const std::string& name);
+    // open() in two halves, so that the slow one can run on another thread:
+    // read() touches no store and gives up early once `*stop` is set; take()
+    // then does with what it read what open() does.
+    struct Opening
+    {
+        std::string name;
+        std::shared_ptr<Database> db;
+        store::Problem problem;
+    };
+    static Opening read(const std::string& name, const std::atomic<bool>* stop = nullptr);
+    bool take(Opening opening);
     void close(const std::string& alias);
     void closeAll();
     bool select(const std::string& alias);

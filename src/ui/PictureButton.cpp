@@ -33,6 +33,10 @@ void PictureButton::setPicture(Look look, const QPixmap& picture)
 
 QPixmap PictureButton::picture(Look look) const
 {
+    // Words are drawn when a look is first wanted: most buttons are never
+    // pressed, and a start-up needs only the normal looks.
+    if (m_drawsWords && m_pictures[look].isNull())
+        m_pictures[look] = wordsPicture(m_words, size(), look);
     return m_pictures[look];
 }
 
@@ -83,21 +87,21 @@ void PictureButton::setWords(const QString& words)
     m_drawsWords = true;
     // The words are painted, not a caption: screen readers get them this way.
     setAccessibleName(words);
-    for (Look look : {Normal, Hot, Pressed, Disabled})
-        m_pictures[look] = wordsPicture(words, size(), look);
+    for (QPixmap& picture : m_pictures)
+        picture = QPixmap();
     update();
 }
 
 QSize PictureButton::sizeHint() const
 {
-    return m_pictures[Normal].deviceIndependentSize().toSize();
+    return picture(Normal).deviceIndependentSize().toSize();
 }
 
 void PictureButton::paintEvent(QPaintEvent*)
 {
-    const QPixmap& wanted = m_pictures[currentLook()];
+    const QPixmap wanted = picture(currentLook());
     QPainter painter(this);
-    painter.drawPixmap(0, 0, wanted.isNull() ? m_pictures[Normal] : wanted);
+    painter.drawPixmap(0, 0, wanted.isNull() ? picture(Normal) : wanted);
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)

@@ -40,7 +40,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPixmap m_pictures[4];
+    mutable QPixmap m_pictures[4]; // for words: drawn when first wanted
     bool m_hot = false;
     QString m_words;
     bool m_drawsWords = false; // the pictures show m_words and follow the size

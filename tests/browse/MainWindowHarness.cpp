@@ -75,6 +75,7 @@ MainWindowHarness::~MainWindowHarness()
 {
     m_controller.reset();
     m_window.reset();
+    m_reading.reset();
     store.closeAll();
     QDir::setCurrent(m_oldDir);
 }
@@ -114,6 +115,15 @@ bool MainWindowHarness::start()
     m_window = std::make_unique<MainWindow>();
     m_controller = std::make_unique<MainController>(store, state, *m_window);
     m_controller->onMainWindowCreated();
+    return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+bool MainWindowHarness::startReadingInBackground()
+{
+    m_reading = std::make_unique<CatalogueReading>("data");
+    m_window = std::make_unique<MainWindow>();
+    m_controller = std::make_unique<MainController>(store, state, *m_window);
+    m_controller->startUp(*m_reading);
     return QTest::qWaitForWindowExposed(m_window.get());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueReading.h"
 #include "MainController.h"
 #include "MainWindow.h"
 #include "ProgramState.h"
@@ -42,6 +43,11 @@ public:
     // Builds the window and its controller and runs the created handler as the
     // program's entry does; true once the window is on screen.
     bool start();
+    // As the program itself starts: the main catalogue is read on another
+    // thread while the window is built and shown. True once the window is on
+    // screen, which may be before the tree is built.
+    bool startReadingInBackground();
+    bool isStarting() const { return m_controller && m_controller->isStarting(); }
 
     MainWindow& window() { return *m_window; }
     // What the handlers work on, for calls no click of the user can make.
@@ -93,6 +99,7 @@ public:
     ProgramState state;
 
 private:
+    std::unique_ptr<CatalogueReading> m_reading;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<MainController> m_controller;
 };

@@ -16,6 +16,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
 using namespace harness;
 
 namespace {
@@ -34,6 +39,21 @@ QStringList describe(const std::vector<FieldDef>& fields)
                                               : QStringLiteral(" memo");
         lines << line;
     }
+    return lines;
+}
+
+// What the user sees and what the handlers work on, after a start.
+QStringList seen(MainWindowHarness& h)
+{
+    QStringList lines;
+    for (const QModelIndex& item : h.items())
+        lines << QStringLiteral("item ") + item.data().toString();
+    lines << QStringLiteral("selected %1").arg(h.selectedRow());
+    lines << h.recipePanel() << h.foodPanel();
+    lines << QStringLiteral("current ") + QString::fromStdString(h.store.current());
+    lines << QStringLiteral("open catalogue ") + QString::fromStdString(h.state.openCatalogue);
+    lines << QStringLiteral("focus ") + h.focusName();
+    lines << messages();
     return lines;
 }
 
@@ -61,6 +81,9 @@ private slots:
     void missingMainCatalogue();
     void windowAfterStart();
     void quitFromFileMenu();
+    void startReadingInBackgroundEndsAlike_data();
+    void startReadingInBackgroundEndsAlike();
+    void inputWaitsForTheCatalogue();
 };
 
 void TestStartup::createsMissingPersonalCatalogue()
@@ -253,6 +276,89 @@ void TestStartup::quitFromFileMenu()
     QVERIFY(!h.window().isVisible());
     const std::vector<std::pair<int, int>> styleOnThenOff{{0, 1}, {0, 0}};
     QCOMPARE(classXPCalls(), styleOnThenOff);
+    QVERIFY(messages().isEmpty());
+}
+
+// The program reads the main catalogue on another thread while its window is
+// built; once the catalogue is in, everything stands as after a plain start.
+void TestStartup::startReadingInBackgroundEndsAlike_data()
+{
+    QTest::addColumn<QByteArray>("mainFile"); // "" for none, "ok" for a sound one
+
+    QTest::newRow("main catalogue") << QByteArray("ok");
+    QTest::newRow("main catalogue missing") << QByteArray();
+    QTest::newRow("main catalogue not a database") << QByteArray(4096, 'x');
+}
+
+void TestStartup::startReadingInBackgroundEndsAlike()
+{
+    QFETCH(QByteArray, mainFile);
+    const auto prepare = [&mainFile](MainWindowHarness& h) {
+        if (!h.makeCatalogue("swsj", {{"C", "z"}}))
+            return false;
+        if (mainFile == "ok")
+            return h.makeCatalogue("data", {{"A", "x", "1", "2", "3", "4"}, {"B", "y"}});
+        if (mainFile.isEmpty())
+            return true;
+        QFile file(h.filePath("data.edb"));
+        return file.open(QIODevice::WriteOnly) && file.write(mainFile) == mainFile.size();
+    };
+
+    QStringList expected;
+    {
+        MainWindowHarness h;
+        QVERIFY(h.isValid());
+        QVERIFY(prepare(h));
+        QVERIFY(h.start());
+        expected = seen(h);
+    }
+    QVERIFY(!expected.isEmpty());
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(prepare(h));
+    QVERIFY(h.startReadingInBackground());
+    QTRY_VERIFY(!h.isStarting());
+    QCOMPARE(seen(h), expected);
+    const std::vector<std::pair<int, int>> styleOn{{0, 1}};
+    QCOMPARE(classXPCalls(), styleOn);
+}
+
+// A click made while the main catalogue is still being read acts once it is
+// in: here the switch to another catalogue must not be undone by the main
+// catalogue arriving after it.
+void TestStartup::inputWaitsForTheCatalogue()
+{
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", {{"A", "x"}, {"B", "y"}}));
+    QVERIFY(h.makeCatalogue("swsj", {{"C", "z"}}));
+
+    // Another program holds the main catalogue, so its reading waits.
+    sqlite3* holder = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(h.filePath("data.edb")).constData(), &holder),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QVERIFY(h.startReadingInBackground());
+    QVERIFY(h.isStarting());
+    QVERIFY(h.items().isEmpty());
+
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    h.clickNavigation(2);
+    release.join();
+
+    QVERIFY(!h.isStarting());
+    QCOMPARE(h.store.current(), std::string("swsj"));
+    QCOMPARE(h.items().size(), 2);
+    QCOMPARE(h.items().value(1).data().toString(), QStringLiteral("z"));
+    QTest::qWait(50);
+    QCOMPARE(h.store.current(), std::string("swsj"));
+    QCOMPARE(h.items().value(1).data().toString(), QStringLiteral("z"));
     QVERIFY(messages().isEmpty());
 }
 

@@ -82,6 +82,8 @@ private slots:
     void refusesOlderFilesNotNumberedOneToN_data();
     void refusesOlderFilesNotNumberedOneToN();
     void upgradesOlderFiles();
+    void readingToldToStopGivesUp_data();
+    void readingToldToStopGivesUp();
     void refusesDamagedOrder_data();
     void refusesDamagedOrder();
     void manyInsertionsMovesAndDeletions_data();
@@ -479,6 +481,40 @@ void TestRecordStore::upgradesOlderFiles()
     QVERIFY(reopened.open("five"));
     QCOMPARE(QString::fromStdString(names(reopened)), QString("Zz1,Aa1,Aa2,Bb1,Cc1,Cc2,Dd1"));
     QVERIFY(fixture::integrityOk("five.edb"));
+}
+
+// A reading told to stop, as the program's start is when the window is closed
+// before the main catalogue is in, opens nothing and leaves the file as it
+// was: an older file's unfinished upgrade included.
+void TestRecordStore::readingToldToStopGivesUp_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::newRow("current format") << false;
+    QTest::newRow("older format, upgrade given up") << true;
+}
+
+void TestRecordStore::readingToldToStopGivesUp()
+{
+    QFETCH(bool, older);
+    std::vector<fixture::Record> records;
+    for (int i = 1; i <= 2000; ++i)
+        records.push_back(fixture::generatedEntry(i));
+    QVERIFY(fixture::makeCatalogue("many", records));
+    if (older)
+        QVERIFY(fixture::makeOlderFormat("many.edb"));
+    const QByteArray before = fixture::fileBytes("many.edb");
+    QVERIFY(!before.isEmpty());
+
+    const std::atomic<bool> stop{true};
+    RecordStore::Opening stopped = RecordStore::read("many", &stop);
+    QVERIFY(!stopped.db);
+    QCOMPARE(fixture::fileBytes("many.edb"), before);
+    QVERIFY(!QFile::exists("many.edb-journal"));
+
+    RecordStore store;
+    QVERIFY(store.take(RecordStore::read("many")));
+    QCOMPARE(userVersion("many.edb"), 2);
+    QVERIFY(fixture::readAll(store) == records);
 }
 
 void TestRecordStore::refusesDamagedOrder_data()

@@ -1,0 +1,26 @@
+#include "CatalogueReading.h"
+
+#include <utility>
+
+CatalogueReading::CatalogueReading(std::string name)
+    : m_thread([this, name = std::move(name)] {
+          m_opening = RecordStore::read(name, &m_stop);
+          m_done = true;
+          emit done();
+      })
+{
+}
+
+CatalogueReading::~CatalogueReading()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+RecordStore::Opening CatalogueReading::take()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return std::move(m_opening);
+}

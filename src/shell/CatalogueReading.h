@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RecordStore.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+// Reads a catalogue on a thread of its own, so that the window can be built
+// and shown meanwhile. done() is emitted from that thread when it has finished.
+class CatalogueReading final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CatalogueReading(std::string name);
+    // Tells an unfinished reading to give up, and waits for it.
+    ~CatalogueReading() override;
+    CatalogueReading(const CatalogueReading&) = delete;
+    CatalogueReading& operator=(const CatalogueReading&) = delete;
+
+    bool isDone() const { return m_done; }
+    // What RecordStore::read gave; waits for it. Once only.
+    RecordStore::Opening take();
+
+signals:
+    void done();
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
+    RecordStore::Opening m_opening; // written by m_thread, read once it is joined
+    std::thread m_thread;
+};
