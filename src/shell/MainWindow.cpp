@@ -210,14 +210,9 @@ void MainWindow::buildFoodPanel(QWidget* client)
     boxes[1] = place<QLineEdit>(food, "编辑框1", {88, 24, 128, 25});
     label(food, "标签1", {16, 24, 64, 16}, "食品名称：")->setBuddy(boxes[1]);
 
-    // The recipe panel covers everything else of the food panel while it is shown.
-    // A group box paints no background of its own, and a styled one ignores
-    // autoFillBackground, so the panel's look paints it, title strip included.
-    // Set before the panel has children, so that none of them is styled twice.
-    m_controls.recipePanel->setStyleSheet(
-        ui::groupBoxLook() +
-        QStringLiteral(
-            "QGroupBox { background-color: palette(window); background-clip: margin; }"));
+    // The recipe panel covers everything else of the food panel while it is
+    // shown, so it paints its whole rectangle, title strip included.
+    m_controls.recipePanel->setAutoFillBackground(true);
     buildRecipePanel();
     m_controls.recipePanel->raise();
 }

@@ -25,6 +25,8 @@ Widget* place(QWidget* parent, const QString& name, const QRect& geometry)
 QLabel* label(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption);
 QPushButton* button(QWidget* parent, const QString& name, const QRect& geometry,
                     const QString& caption);
+// In the program's group box look the frame line runs through the title, so
+// that controls placed 13 to 16 px below the top edge sit clear of it.
 QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,
                  const QString& caption);
 // A multi-line text box with a vertical scroll bar; its lines wrap, and Tab
@@ -41,9 +43,5 @@ void setUpSecondaryWindow(QWidget* window, const QString& name, const QString& c
 // classic frame: 3-pixel borders and a 19-pixel caption. The client area is
 // what remains, fixed in size; the desktop adds its own frame around it.
 void placeWindow(QWidget* window, const QRect& outer);
-
-// The group boxes' look: the frame line runs through the title, so that
-// controls placed 13 to 16 px below the top edge sit clear of it.
-QString groupBoxLook();
 
 } // namespace ui
