@@ -1,8 +1,11 @@
 #include "Pictures.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <utility>
 
 namespace ui::Pictures {
 
@@ -34,12 +37,60 @@ QPixmap render(Drawing draw, int units, int pixels)
     return pixmap;
 }
 
+// An icon of one picture at each size, drawn when the icon is first painted
+// or asked for a pixmap, not when it is made: most are made at start-up and
+// shown later, some never. Once drawn it behaves as an icon of pixmaps.
+class DrawnIconEngine final : public QIconEngine
+{
+public:
+    DrawnIconEngine(Drawing draw, int units, QList<int> sizes)
+        : m_draw(draw), m_units(units), m_sizes(std::move(sizes))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return drawn().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().availableSizes(mode, state);
+    }
+    bool isNull() override { return m_sizes.isEmpty(); }
+    QIconEngine* clone() const override { return new DrawnIconEngine(m_draw, m_units, m_sizes); }
+
+private:
+    const QIcon& drawn()
+    {
+        if (m_drawn.isNull()) {
+            for (int pixels : m_sizes)
+                m_drawn.addPixmap(render(m_draw, m_units, pixels));
+        }
+        return m_drawn;
+    }
+
+    Drawing m_draw;
+    int m_units;
+    QList<int> m_sizes;
+    QIcon m_drawn;
+};
+
 QIcon icon(Drawing draw, int units, std::initializer_list<int> sizes)
 {
-    QIcon result;
-    for (int pixels : sizes)
-        result.addPixmap(render(draw, units, pixels));
-    return result;
+    return QIcon(new DrawnIconEngine(draw, units, sizes));
 }
 
 // Selected pictures sit on a soft yellow glow, so they stand out even where
