@@ -21,13 +21,16 @@ struct Run
 };
 
 // Starts `program` with `args` offscreen, told to end once its window answers
-// its first event, and waits for it. It runs under /usr/bin/time, which gives
+// its first event (`quitWhen` "1") or once its catalogue is in as well
+// ("catalogue"), and waits for it. It runs under /usr/bin/time, which gives
 // its peak resident memory: a child spawned straight from this process would
 // report this process's own peak instead, inherited through the spawn.
-Run runOnce(const std::string& program, const std::vector<std::string>& args)
+Run runOnce(const std::string& program, const std::vector<std::string>& args,
+            const std::string& quitWhen)
 {
     const std::string report = std::filesystem::absolute("time-report").string();
-    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "VANDREL_QUIT_WHEN_READY=1"};
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen",
+                                         "VANDREL_QUIT_WHEN_READY=" + quitWhen};
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
         if (!entry.starts_with("QT_QPA_PLATFORM="))
@@ -58,11 +61,11 @@ Run runOnce(const std::string& program, const std::vector<std::string>& args)
 }
 
 void measure(benchmark::State& state, const std::string& program,
-             const std::vector<std::string>& args)
+             const std::vector<std::string>& args, const std::string& quitWhen = "1")
 {
     long peak = 0;
     for (auto _ : state) {
-        const Run run = runOnce(program, args);
+        const Run run = runOnce(program, args, quitWhen);
         if (!run.ok) {
             state.SkipWithError("the program did not end cleanly");
             return;
@@ -72,18 +75,30 @@ void measure(benchmark::State& state, const std::string& program,
     state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
 }
 
-// The whole program, from exec to exit, over a folder whose main catalogue has
-// `entries` records.
-void startUp(benchmark::State& state)
+// A folder whose main catalogue has `entries` records. Copied once: writing a
+// large file back to disk would otherwise run into the measured starts.
+std::string startFolder(int entries)
 {
-    const int entries = static_cast<int>(state.range(0));
     const std::string alias = bench::catalogue(entries);
     const std::filesystem::path folder =
         std::filesystem::absolute("start-" + std::to_string(entries));
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(alias + ".edb", folder / "data.edb",
-                               std::filesystem::copy_options::overwrite_existing);
-    measure(state, VANDREL_PATH, {folder.string()});
+                               std::filesystem::copy_options::skip_existing);
+    return folder.string();
+}
+
+// The whole program, from exec until its window answers the first event, then
+// exit. The main catalogue is still being read on another thread then.
+void startUp(benchmark::State& state)
+{
+    measure(state, VANDREL_PATH, {startFolder(static_cast<int>(state.range(0)))});
+}
+
+// The same until the main catalogue's tree is in as well.
+void startUpWithCatalogue(benchmark::State& state)
+{
+    measure(state, VANDREL_PATH, {startFolder(static_cast<int>(state.range(0)))}, "catalogue");
 }
 
 // The floor: a bare Qt window with a menu bar and a tree.
@@ -95,6 +110,12 @@ void bareWindowFloor(benchmark::State& state)
 } // namespace
 
 BENCHMARK(startUp)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(startUpWithCatalogue)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

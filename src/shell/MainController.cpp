@@ -163,11 +163,22 @@ void MainController::startUp(CatalogueReading& reading)
     m_window.controls().tree->setFocus(Qt::OtherFocusReason);
     m_reading = &reading;
     qApp->installEventFilter(this);
-    connect(&reading, &CatalogueReading::done, this, &MainController::finishStartUp,
-            Qt::QueuedConnection);
+    // The tree is built after what waits already, the window's painting
+    // included, so that the window shows at once even when the catalogue
+    // was read before it.
+    const auto buildWhenIdle = [this] {
+        QCoreApplication::postEvent(this, new QEvent(catalogueRead), Qt::LowEventPriority);
+    };
+    connect(&reading, &CatalogueReading::done, this, buildWhenIdle, Qt::QueuedConnection);
     // Read already before the connection was made: done() went unheard.
     if (reading.isDone())
-        QMetaObject::invokeMethod(this, &MainController::finishStartUp, Qt::QueuedConnection);
+        buildWhenIdle();
+}
+
+void MainController::customEvent(QEvent* event)
+{
+    if (event->type() == catalogueRead)
+        finishStartUp();
 }
 
 void MainController::finishStartUp()
@@ -179,6 +190,7 @@ void MainController::finishStartUp()
     finishSwitch(m_browsing, catalogues::mainCatalogue(), reading->take());
     selectOwnCatalogue(m_browsing);
     m_window.controls().tree->setFocus(Qt::OtherFocusReason);
+    emit startedUp();
 }
 
 bool MainController::eventFilter(QObject* watched, QEvent* event)

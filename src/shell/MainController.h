@@ -2,6 +2,7 @@
 
 #include "Browsing.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 
@@ -34,8 +35,13 @@ public:
 
     Browsing& browsing() { return m_browsing; }
 
+signals:
+    // startUp() has built the main catalogue's tree, or reported why it could not.
+    void startedUp();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     void showWindow();
@@ -71,5 +77,6 @@ private:
     QPointer<AboutWindow> m_about;
     QPointer<TermsWindow> m_terms;
 
+    static constexpr QEvent::Type catalogueRead = QEvent::Type(QEvent::User + 1);
     CatalogueReading* m_reading = nullptr; // until the main catalogue is in
 };

@@ -94,8 +94,12 @@ int main(int argc, char** argv)
     MainWindow window;
     MainController controller(store, state, window);
     controller.startUp(reading);
-    // For measuring start-up: end as soon as the window answers its first event.
-    if (qEnvironmentVariableIsSet("VANDREL_QUIT_WHEN_READY"))
+    // For measuring start-up: end as soon as the window answers its first
+    // event, or with "catalogue", once the main catalogue's tree is in as well.
+    if (qEnvironmentVariable("VANDREL_QUIT_WHEN_READY") == QStringLiteral("catalogue"))
+        QObject::connect(&controller, &MainController::startedUp, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+    else if (qEnvironmentVariableIsSet("VANDREL_QUIT_WHEN_READY"))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     app.exec();
     return 0;
