@@ -353,8 +353,9 @@ bool Database::loadRows()
             break;
         }
         for (int k = 0; k < m_keptCount; ++k) {
-            const int type = m_load.columnType(1 + k);
-            kept.add(m_load.columnBytes(1 + k), type == SQLITE_BLOB || type == SQLITE_TEXT);
+            int type = SQLITE_NULL;
+            const std::string_view value = m_load.columnBytes(1 + k, type);
+            kept.add(value, type == SQLITE_BLOB || type == SQLITE_TEXT);
         }
         rows.push_back(row);
     }

@@ -150,6 +150,17 @@ long long Statement::columnInt(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+std::string_view Statement::columnBytes(int column, int& type) const
+{
+    // The value is "unprotected", which only matters to a connection shared
+    // between threads: ours are used by one thread at a time.
+    sqlite3_value* value = sqlite3_column_value(m_stmt, column);
+    type = sqlite3_value_type(value);
+    const void* data = sqlite3_value_blob(value);
+    const int size = sqlite3_value_bytes(value);
+    return data ? std::string_view(static_cast<const char*>(data), size) : std::string_view();
+}
+
 std::string_view Statement::columnBytes(int column) const
 {
     const void* data = sqlite3_column_blob(m_stmt, column);

@@ -59,6 +59,9 @@ public:
     int columnType(int column) const;
     long long columnInt(int column) const;
     std::string_view columnBytes(int column) const;
+    // The same with the column's type, in fewer calls into SQLite than the
+    // two above: for reading many rows.
+    std::string_view columnBytes(int column, int& type) const;
 
 private:
     void noteBind(int rc);
