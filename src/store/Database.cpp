@@ -339,7 +339,8 @@ bool Database::loadRows()
         const auto expected = static_cast<std::size_t>(std::max(0LL, m_count.columnInt(0)));
         rows.reserve(std::min<std::size_t>(expected, INT_MAX));
         kept.spans.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount);
-        kept.bytes.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount * 8);
+        // Room for names of eight characters: pages never written to cost no memory.
+        kept.bytes.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount * 16);
     }
     m_count.reset();
     int rc = SQLITE_OK;

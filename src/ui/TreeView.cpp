@@ -180,6 +180,13 @@ public:
         return list ? static_cast<int>(list->size()) : 0;
     }
 
+    // Asked for every row whenever the view lays the tree out.
+    bool hasChildren(const QModelIndex& parent) const override
+    {
+        const std::vector<int>* list = childrenOf(parent);
+        return list && !list->empty();
+    }
+
     int columnCount(const QModelIndex&) const override { return 1; }
 
     QVariant data(const QModelIndex& index, int role) const override
