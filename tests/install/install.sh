@@ -86,9 +86,11 @@ INNER
 
 home=$work/home
 mkdir -p "$home" "$work/elsewhere"
+# Display numbers from 141 on: two tests that start xvfb-run -a at the same
+# moment can otherwise both take the first free one.
 start() {
     env -u XDG_DATA_HOME HOME="$home" VANDREL="$prefix/bin/vandrel" LOG="$work/vandrel.log" \
-        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/start.sh" "$@" ||
+        QT_QPA_PLATFORM=xcb xvfb-run -a -n 141 -s "-screen 0 1024x768x24" bash "$work/start.sh" "$@" ||
         { cat "$work/vandrel.log" >&2; fail "start in $1 ${*:2}"; }
 }
 data=$home/.local/share/vandrel

@@ -79,4 +79,6 @@ INNER
 
 # The real display server, not the offscreen platform of the widget tests.
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1024x768x24" bash inner.sh "$vandrel" "$artifacts"
+# A range of display numbers of its own: two tests that start xvfb-run -a at
+# the same moment can otherwise both take the first free one.
+xvfb-run -a -n 101 -s "-screen 0 1024x768x24" bash inner.sh "$vandrel" "$artifacts"

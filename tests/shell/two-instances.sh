@@ -73,4 +73,6 @@ echo "PASS: the second program refused with its message; a stale lock was taken 
 INNER
 
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1024x768x24" bash inner.sh "$vandrel"
+# A range of display numbers of its own: two tests that start xvfb-run -a at
+# the same moment can otherwise both take the first free one.
+xvfb-run -a -n 121 -s "-screen 0 1024x768x24" bash inner.sh "$vandrel"
