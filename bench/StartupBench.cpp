@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -60,12 +62,46 @@ Run runOnce(const std::string& program, const std::vector<std::string>& args,
     return {in && exitCode == 0, peakKiB};
 }
 
+double secondsOf(const std::function<void()>& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each run of `program` is followed by one of the bare window, so that the
+// figure and its floor see the same moment of a machine whose speed drifts:
+// the counters give the floor's mean and the ratio of the two.
 void measure(benchmark::State& state, const std::string& program,
              const std::vector<std::string>& args, const std::string& quitWhen = "1")
 {
     long peak = 0;
+    double total = 0;
+    double floorTotal = 0;
     for (auto _ : state) {
-        const Run run = runOnce(program, args, quitWhen);
+        Run run;
+        const double seconds = secondsOf([&] { run = runOnce(program, args, quitWhen); });
+        Run bare;
+        floorTotal += secondsOf([&] { bare = runOnce(BARE_WINDOW_PATH, {}, "1"); });
+        if (!run.ok || !bare.ok) {
+            state.SkipWithError("a program did not end cleanly");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        peak = std::max(peak, run.peakKiB);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["bare_ms"] = 1000.0 * floorTotal / static_cast<double>(state.iterations());
+    state.counters["x_bare"] = total / floorTotal;
+}
+
+// The floor on its own.
+void measureFloor(benchmark::State& state)
+{
+    long peak = 0;
+    for (auto _ : state) {
+        const Run run = runOnce(BARE_WINDOW_PATH, {}, "1");
         if (!run.ok) {
             state.SkipWithError("the program did not end cleanly");
             return;
@@ -104,7 +140,7 @@ void startUpWithCatalogue(benchmark::State& state)
 // The floor: a bare Qt window with a menu bar and a tree.
 void bareWindowFloor(benchmark::State& state)
 {
-    measure(state, BARE_WINDOW_PATH, {});
+    measureFloor(state);
 }
 
 } // namespace
@@ -114,11 +150,11 @@ BENCHMARK(startUp)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK(startUpWithCatalogue)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK(bareWindowFloor)->Unit(benchmark::kMillisecond)->UseRealTime();

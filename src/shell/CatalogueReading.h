@@ -22,6 +22,8 @@ public:
     CatalogueReading& operator=(const CatalogueReading&) = delete;
 
     bool isDone() const { return m_done; }
+    // Tells an unfinished reading to give up; the destructor still waits for it.
+    void stop() { m_stop = true; }
     // What RecordStore::read gave; waits for it. Once only.
     RecordStore::Opening take();
 

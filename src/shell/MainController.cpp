@@ -177,7 +177,8 @@ void MainController::startUp(CatalogueReading& reading)
 
 void MainController::customEvent(QEvent* event)
 {
-    if (event->type() == catalogueRead)
+    // Not for a window closed meanwhile: the program is ending.
+    if (event->type() == catalogueRead && m_window.isVisible())
         finishStartUp();
 }
 

@@ -102,5 +102,7 @@ int main(int argc, char** argv)
     else if (qEnvironmentVariableIsSet("VANDREL_QUIT_WHEN_READY"))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     app.exec();
+    // Whatever is left of the reading is not wanted any more.
+    reading.stop();
     return 0;
 }
