@@ -86,11 +86,16 @@ INNER
 
 home=$work/home
 mkdir -p "$home" "$work/elsewhere"
-# Display numbers from 141 on: two tests that start xvfb-run -a at the same
-# moment can otherwise both take the first free one.
+# Each start on a display number of its own, from 141 on: xvfb-run doesn't
+# wait for its server to go, so the next start could find that number free
+# while the old server still holds it; and two tests that start xvfb-run -a at
+# the same moment could both take the first free number.
+display=140
 start() {
+    display=$((display + 1))
     env -u XDG_DATA_HOME HOME="$home" VANDREL="$prefix/bin/vandrel" LOG="$work/vandrel.log" \
-        QT_QPA_PLATFORM=xcb xvfb-run -a -n 141 -s "-screen 0 1024x768x24" bash "$work/start.sh" "$@" ||
+        QT_QPA_PLATFORM=xcb xvfb-run -a -n "$display" -s "-screen 0 1024x768x24" \
+        bash "$work/start.sh" "$@" ||
         { cat "$work/vandrel.log" >&2; fail "start in $1 ${*:2}"; }
 }
 data=$home/.local/share/vandrel
