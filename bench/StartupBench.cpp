@@ -125,7 +125,7 @@ std::string startFolder(int entries)
 }
 
 // The whole program, from exec until its window answers the first event, then
-// exit. The main catalogue is still being read on another thread then.
+// exit. A large main catalogue is still being read on another thread then.
 void startUp(benchmark::State& state)
 {
     measure(state, VANDREL_PATH, {startFolder(static_cast<int>(state.range(0)))});
