@@ -96,21 +96,6 @@ void measure(benchmark::State& state, const std::string& program,
     state.counters["x_bare"] = total / floorTotal;
 }
 
-// The floor on its own.
-void measureFloor(benchmark::State& state)
-{
-    long peak = 0;
-    for (auto _ : state) {
-        const Run run = runOnce(BARE_WINDOW_PATH, {}, "1");
-        if (!run.ok) {
-            state.SkipWithError("the program did not end cleanly");
-            return;
-        }
-        peak = std::max(peak, run.peakKiB);
-    }
-    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
-}
-
 // A folder whose main catalogue has `entries` records. Copied once: writing a
 // large file back to disk would otherwise run into the measured starts.
 std::string startFolder(int entries)
@@ -137,10 +122,19 @@ void startUpWithCatalogue(benchmark::State& state)
     measure(state, VANDREL_PATH, {startFolder(static_cast<int>(state.range(0)))}, "catalogue");
 }
 
-// The floor: a bare Qt window with a menu bar and a tree.
+// The floor on its own: a bare Qt window with a menu bar and a tree.
 void bareWindowFloor(benchmark::State& state)
 {
-    measureFloor(state);
+    long peak = 0;
+    for (auto _ : state) {
+        const Run run = runOnce(BARE_WINDOW_PATH, {}, "1");
+        if (!run.ok) {
+            state.SkipWithError("the program did not end cleanly");
+            return;
+        }
+        peak = std::max(peak, run.peakKiB);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
 }
 
 } // namespace
