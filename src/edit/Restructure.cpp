@@ -14,10 +14,11 @@ namespace {
 const QString errorTitle = QStringLiteral("错误！");
 const QString noticeTitle = QStringLiteral("注意！");
 
-bool confirmed(Browsing& b, const QString& question)
+// `destroys`: Yes deletes entries, so Enter answers No.
+bool confirmed(Browsing& b, const QString& question, bool destroys = false)
 {
-    return ui::Dialogs::message(b.window, question, ui::Dialogs::YesNo, noticeTitle) !=
-           ui::Dialogs::No;
+    const int code = ui::Dialogs::YesNo | (destroys ? ui::Dialogs::DefaultNo : 0);
+    return ui::Dialogs::message(b.window, question, code, noticeTitle) != ui::Dialogs::No;
 }
 
 // Asks for a text; false on Cancel. The text is kept as typed, GBK.
@@ -169,7 +170,7 @@ bool deleteSelected(Browsing& b)
     const QString question =
         isCategory ? QStringLiteral("这是食疗分类，如果删除，其子食疗名称将全部删除，删除吗？")
                    : QStringLiteral("确实要将该食疗名称删除吗？");
-    if (!confirmed(b, question))
+    if (!confirmed(b, question, true))
         return true;
 
     {

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "FileCopy.h"
 #include "RecordStore.h"
+#include "TreeView.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -185,17 +186,14 @@ void restoreData(Browsing& b)
 
 void clearPersonalCatalogue(Browsing& b)
 {
+    // Asked before anything is touched, so that No leaves every window as it was.
+    if (ui::Dialogs::message(b.window, QStringLiteral("准备清空我的家庭食疗数据！"),
+                             ui::Dialogs::YesNo | ui::Dialogs::DefaultNo,
+                             QStringLiteral("注意！")) == ui::Dialogs::No)
+        return;
+
     const std::string shown = b.state.openCatalogue;
     b.store.closeAll();
-    const bool yes =
-        ui::Dialogs::message(b.window, QStringLiteral("准备清空我的家庭食疗数据！"),
-                             ui::Dialogs::YesNo, QStringLiteral("注意！")) != ui::Dialogs::No;
-    if (!yes) {
-        if (!shown.empty())
-            b.store.open(shown);
-        return;
-    }
-
     const std::string personal(catalogues::personal().alias);
     bool ok = b.store.open(personal);
     if (ok) {
@@ -203,12 +201,19 @@ void clearPersonalCatalogue(Browsing& b)
         ok = b.store.zap() && scope.commit();
     }
     if (!ok) {
-        ui::Dialogs::message(
-            b.window, QStringLiteral("我的家庭食疗数据库未能清空！"), ui::Dialogs::Error,
-            errorTitle, QStringLiteral("wdsj.edb：") + QString::fromStdString(b.store.lastError()));
-    } else {
-        ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库记录已清空！"),
-                             ui::Dialogs::Plain);
+        const QString cause = QString::fromStdString(
+            b.store.isOpen(personal) ? b.store.lastError() : b.store.fileError());
+        ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库未能清空！"),
+                             ui::Dialogs::Error, errorTitle, QStringLiteral("wdsj.edb：") + cause);
+        // Nothing was cleared: the catalogue shown stays the one open.
+        b.store.closeAll();
+        if (!shown.empty() && b.store.open(shown))
+            return;
+        b.state.openCatalogue.clear();
+        b.controls.tree->removeAll();
+        return;
     }
+    ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库记录已清空！"),
+                         ui::Dialogs::Plain);
     buildCategoryTree(b.store, *b.controls.tree);
 }

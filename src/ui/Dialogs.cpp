@@ -36,12 +36,37 @@ State& state()
 
 // The code packs the buttons into its low bits and the icon into the next ones.
 constexpr int kButtonsMask = 0x0F;
+constexpr int kYesNoCancelButtons = 3;
 constexpr int kYesNoButtons = 4;
 constexpr int kIconMask = 0x70;
 
-bool hasYesNo(int code)
+int buttonsOf(int code)
 {
-    return (code & kButtonsMask) == kYesNoButtons;
+    return code & kButtonsMask;
+}
+
+Answer defaultAnswerOf(int code)
+{
+    switch (buttonsOf(code)) {
+    case kYesNoCancelButtons:
+        return Yes;
+    case kYesNoButtons:
+        return (code & DefaultNo) ? No : Yes;
+    default:
+        return Ok;
+    }
+}
+
+Answer scriptedAnswer(int code, Answer scripted)
+{
+    switch (buttonsOf(code)) {
+    case kYesNoCancelButtons:
+        return scripted == No || scripted == Cancel ? scripted : Yes;
+    case kYesNoButtons:
+        return scripted == No || scripted == Cancel ? No : Yes;
+    default:
+        return Ok;
+    }
 }
 
 QMessageBox::Icon iconOf(int code)
@@ -78,19 +103,16 @@ Answer message(QWidget* parent, const QString& text, int code, const QString& ti
 {
     State& s = state();
     const QString shownTitle = titleOrDefault(title);
-    s.shown.append({text, shownTitle, code, false, details, note});
+    const Answer defaultAnswer = defaultAnswerOf(code);
+    s.shown.append({text, shownTitle, code & ~DefaultNo, defaultAnswer, false, details, note});
 
-    if (s.testMode) {
-        const Answer scripted = s.answers.isEmpty() ? Yes : s.answers.dequeue();
-        if (!hasYesNo(code))
-            return Ok;
-        return scripted == No ? No : Yes;
-    }
+    if (s.testMode)
+        return scriptedAnswer(code, s.answers.isEmpty() ? Yes : s.answers.dequeue());
 
     QMessageBox box(iconOf(code), shownTitle, text, QMessageBox::NoButton, parent);
     box.setDetailedText(details);
     box.setInformativeText(note);
-    if (!hasYesNo(code)) {
+    if (buttonsOf(code) != kYesNoButtons && buttonsOf(code) != kYesNoCancelButtons) {
         QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
@@ -99,10 +121,16 @@ Answer message(QWidget* parent, const QString& text, int code, const QString& ti
     }
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(no);
+    // Esc answers the least harmful choice: Cancel where there is one, else No.
+    QPushButton* cancel = buttonsOf(code) == kYesNoCancelButtons
+                              ? box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole)
+                              : nullptr;
+    box.setDefaultButton(defaultAnswer == No ? no : yes);
+    box.setEscapeButton(cancel ? cancel : no);
     box.exec();
-    return box.clickedButton() == yes ? Yes : No;
+    if (box.clickedButton() == yes)
+        return Yes;
+    return box.clickedButton() == no || !cancel ? No : Cancel;
 }
 
 namespace {
@@ -122,7 +150,7 @@ bool input(QWidget* parent, const QString& prompt, const QString& title, QString
 {
     State& s = state();
     const QString shownTitle = titleOrDefault(title);
-    s.shown.append({prompt, shownTitle, 0, true, {}, {}});
+    s.shown.append({prompt, shownTitle, 0, Ok, true, {}, {}});
 
     if (s.testMode)
         return takeScripted(text);
@@ -144,7 +172,7 @@ bool saveFileName(QWidget* parent, const QString& title, const QString& suggeste
                   const QString& filter, QString& path)
 {
     State& s = state();
-    s.shown.append({title, titleOrDefault(title), 0, true, {}, {}});
+    s.shown.append({title, titleOrDefault(title), 0, Ok, true, {}, {}});
     if (s.testMode)
         return takeScripted(path) && !path.isEmpty();
     path = QFileDialog::getSaveFileName(parent, title, suggested, filter);
@@ -155,7 +183,7 @@ bool choosePrinter(QWidget* parent, QPrinter& printer)
 {
     State& s = state();
     const QString title = QStringLiteral("打印");
-    s.shown.append({title, title, 0, true, {}, {}});
+    s.shown.append({title, title, 0, Ok, true, {}, {}});
     if (s.testMode) {
         QString file;
         if (!takeScripted(file) || file.isEmpty())

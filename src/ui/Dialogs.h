@@ -18,22 +18,29 @@ enum Code
     Plain = 0,        // OK, no icon
     Error = 16,       // error icon, OK
     Warning = 48,     // warning icon, OK
-    Information = 64, // information icon, OK
+    YesNoCancel = 51, // warning icon, Yes, No and Cancel
     YesNo = 52,       // warning icon, Yes and No
+    Information = 64, // information icon, OK
 };
+
+// Added to YesNo for a box whose Yes destroys data: No is its default button,
+// so that Enter, like Esc, answers No.
+inline constexpr int DefaultNo = 0x100;
 
 enum Answer
 {
     Ok,
     Yes,
-    No
+    No,
+    Cancel
 };
 
 struct Shown
 {
     QString text;
     QString title; // the title actually shown (the default when none was given)
-    int code = 0;
+    int code = 0;         // without DefaultNo
+    Answer defaultAnswer = Ok; // what Enter answers
     bool isInput = false; // an input box: text is its prompt
     QString details;      // what the box's details area holds; empty for none
     QString note;         // a second, smaller line under the text; empty for none
@@ -65,8 +72,9 @@ bool choosePrinter(QWidget* parent, QPrinter& printer);
 // In test mode no box is shown: each box takes the next scripted answer, or
 // OK / Yes / the empty text when none is left. A file or printer choice takes
 // the next scripted input: its text is the file to write (a PDF for a
-// printer). A box with only OK returns Ok
-// whatever answer it took; a Yes/No box returns No only for a scripted No.
+// printer). A box with only OK returns Ok whatever answer it took; a Yes/No
+// box returns No only for a scripted No (a scripted Cancel counts as No); a
+// Yes/No/Cancel box returns the scripted No or Cancel, else Yes.
 // Every box, in test mode or not, is recorded in shown().
 void setTestMode(bool on);
 void setNextAnswer(Answer answer);

@@ -97,6 +97,8 @@ void TestDialogs::defaultAnswers_data()
     QTest::newRow("warning") << int(Dialogs::Warning) << int(Dialogs::Ok);
     QTest::newRow("information") << int(Dialogs::Information) << int(Dialogs::Ok);
     QTest::newRow("yes no") << int(Dialogs::YesNo) << int(Dialogs::Yes);
+    QTest::newRow("destructive") << int(Dialogs::YesNo | Dialogs::DefaultNo) << int(Dialogs::Yes);
+    QTest::newRow("yes no cancel") << int(Dialogs::YesNoCancel) << int(Dialogs::Yes);
 }
 
 void TestDialogs::defaultAnswers()
@@ -200,11 +202,14 @@ void TestDialogs::realMessageBox_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("icon");
     QTest::addColumn<QStringList>("buttons");
-    QTest::addColumn<QString>("click");
+    QTest::addColumn<QString>("press"); // a button's caption, or the key Enter or Esc
     QTest::addColumn<int>("answer");
 
     const QStringList ok{QStringLiteral("确定")};
     const QStringList yesNo{QStringLiteral("否"), QStringLiteral("是")};
+    const QStringList yesNoCancel{QStringLiteral("取消"), QStringLiteral("否"),
+                                  QStringLiteral("是")};
+    const int destructive = Dialogs::YesNo | Dialogs::DefaultNo;
     QTest::newRow("plain") << int(Dialogs::Plain) << int(QMessageBox::NoIcon) << ok
                            << QStringLiteral("确定") << int(Dialogs::Ok);
     QTest::newRow("error") << int(Dialogs::Error) << int(QMessageBox::Critical) << ok
@@ -213,10 +218,34 @@ void TestDialogs::realMessageBox_data()
                              << QStringLiteral("确定") << int(Dialogs::Ok);
     QTest::newRow("information") << int(Dialogs::Information) << int(QMessageBox::Information) << ok
                                  << QStringLiteral("确定") << int(Dialogs::Ok);
+    QTest::newRow("ok by Enter") << int(Dialogs::Error) << int(QMessageBox::Critical) << ok
+                                 << QStringLiteral("Enter") << int(Dialogs::Ok);
     QTest::newRow("yes") << int(Dialogs::YesNo) << int(QMessageBox::Warning) << yesNo
                          << QStringLiteral("是") << int(Dialogs::Yes);
     QTest::newRow("no") << int(Dialogs::YesNo) << int(QMessageBox::Warning) << yesNo
                         << QStringLiteral("否") << int(Dialogs::No);
+    QTest::newRow("yes no, Enter") << int(Dialogs::YesNo) << int(QMessageBox::Warning) << yesNo
+                                   << QStringLiteral("Enter") << int(Dialogs::Yes);
+    QTest::newRow("yes no, Esc") << int(Dialogs::YesNo) << int(QMessageBox::Warning) << yesNo
+                                 << QStringLiteral("Esc") << int(Dialogs::No);
+    QTest::newRow("destructive, Enter") << destructive << int(QMessageBox::Warning) << yesNo
+                                        << QStringLiteral("Enter") << int(Dialogs::No);
+    QTest::newRow("destructive, Esc") << destructive << int(QMessageBox::Warning) << yesNo
+                                      << QStringLiteral("Esc") << int(Dialogs::No);
+    QTest::newRow("destructive, yes") << destructive << int(QMessageBox::Warning) << yesNo
+                                      << QStringLiteral("是") << int(Dialogs::Yes);
+    QTest::newRow("yes no cancel, Enter")
+        << int(Dialogs::YesNoCancel) << int(QMessageBox::Warning) << yesNoCancel
+        << QStringLiteral("Enter") << int(Dialogs::Yes);
+    QTest::newRow("yes no cancel, Esc")
+        << int(Dialogs::YesNoCancel) << int(QMessageBox::Warning) << yesNoCancel
+        << QStringLiteral("Esc") << int(Dialogs::Cancel);
+    QTest::newRow("yes no cancel, no")
+        << int(Dialogs::YesNoCancel) << int(QMessageBox::Warning) << yesNoCancel
+        << QStringLiteral("否") << int(Dialogs::No);
+    QTest::newRow("yes no cancel, cancel")
+        << int(Dialogs::YesNoCancel) << int(QMessageBox::Warning) << yesNoCancel
+        << QStringLiteral("取消") << int(Dialogs::Cancel);
 }
 
 void TestDialogs::realMessageBox()
@@ -224,7 +253,7 @@ void TestDialogs::realMessageBox()
     QFETCH(int, code);
     QFETCH(int, icon);
     QFETCH(QStringList, buttons);
-    QFETCH(QString, click);
+    QFETCH(QString, press);
     QFETCH(int, answer);
     Dialogs::setTestMode(false);
 
@@ -240,7 +269,12 @@ void TestDialogs::realMessageBox()
         text = box->text();
         shownIcon = box->icon();
         shownButtons = buttonTexts(box);
-        clickButton(box, click);
+        if (press == QStringLiteral("Enter"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (press == QStringLiteral("Esc"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            clickButton(box, press);
     });
     QCOMPARE(int(Dialogs::message(nullptr, QStringLiteral("删除这条记录吗？"), code)), answer);
     QCOMPARE(title, kAppName);
@@ -248,7 +282,7 @@ void TestDialogs::realMessageBox()
     QCOMPARE(shownIcon, icon);
     QCOMPARE(shownButtons, buttons);
     QCOMPARE(Dialogs::shown().size(), 1);
-    QCOMPARE(Dialogs::shown()[0].code, code);
+    QCOMPARE(Dialogs::shown()[0].code, code & ~Dialogs::DefaultNo);
 }
 
 void TestDialogs::realInputBox_data()
