@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
-  dpkg-dev desktop-file-utils appstream time
+  dpkg-dev file desktop-file-utils appstream time
 )
 
 missing=()
