@@ -16,6 +16,11 @@ void selectOwnCatalogue(Browsing& b)
         b.store.deselect();
 }
 
+bool mayClearPanel(Browsing& b)
+{
+    return !b.mayClearPanel || b.mayClearPanel();
+}
+
 namespace {
 
 void setFocusable(QWidget* widget, bool focusable)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string_view>
 
 class QWidget;
@@ -17,7 +18,14 @@ struct Browsing
     ProgramState& state;
     const MainControls& controls;
     QWidget* window; // owner of the message boxes
+    // Asked before an action clears the recipe panel (a switch, a refresh, the
+    // end of the program): false when the user keeps the text typed there,
+    // and the action must not go on. Unset: nothing to ask.
+    std::function<bool()> mayClearPanel = {};
 };
+
+// What mayClearPanel answers; true when it is unset.
+bool mayClearPanel(Browsing& b);
 
 // Makes the main window's catalogue the current database, or none when its open
 // failed: another window may have made its own database current meanwhile.

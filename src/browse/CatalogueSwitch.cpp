@@ -1,8 +1,10 @@
 #include "CatalogueSwitch.h"
 
+#include "AccessibleNames.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "Dialogs.h"
+#include "EntryDisplay.h"
 #include "PictureButton.h"
 #include "RecordStore.h"
 #include "ToolBar.h"
@@ -40,13 +42,18 @@ void arrangeNavigationBar(const MainControls& c, int k)
     c.tree->setGeometry(0, buttonHeight * k, barWidth, treeHeight);
 }
 
-void showPanels(const MainControls& c, const catalogues::Catalogue& catalogue)
+void showPanels(const MainControls& c, const ProgramState& state,
+                const catalogues::Catalogue& catalogue)
 {
     const bool food = catalogue.layout == catalogues::Layout::Food;
     const bool editable = catalogue.editable;
     c.recipePanel->setVisible(!food);
     if (!catalogue.panelCaption.empty())
-        c.recipePanel->setTitle(QString::fromUtf8(catalogue.panelCaption));
+        ui::retitle(c.recipePanel, QString::fromUtf8(catalogue.panelCaption));
+    // The boxes an edit click greyed out stay so in the personal catalogue
+    // only: elsewhere nothing is being edited.
+    c.boxes[7]->setEnabled(!editable || !state.nameBoxDisabled);
+    c.boxes[8]->setEnabled(!editable || !state.categoryBoxDisabled);
     if (food) {
         c.foodPanel->show();
         c.foodSave->hide();
@@ -63,20 +70,26 @@ void showPanels(const MainControls& c, const catalogues::Catalogue& catalogue)
 
 } // namespace
 
-void switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
+bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
 {
+    if (!mayClearPanel(b))
+        return false;
     beginSwitch(b, catalogue);
     finishSwitch(b, catalogue, RecordStore::read(std::string(catalogue.alias)));
+    return true;
 }
 
 void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
 {
     const MainControls& c = b.controls;
     c.tree->removeAll();
-    showPanels(c, catalogue);
+    showPanels(c, b.state, catalogue);
     arrangeNavigationBar(c, buttonNumber(catalogue));
     b.store.closeAll();
     b.state.searchIndex.clear();
+    // The new tree has nothing selected: savedSelection keeps its number, but
+    // no longer names an item of the tree shown.
+    b.state.selectionCatalogue.clear();
 }
 
 void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, RecordStore::Opening opening)
@@ -85,6 +98,7 @@ void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, RecordSto
     const std::string alias(catalogue.alias);
     const bool opened = b.store.take(std::move(opening));
     b.state.openCatalogue = opened ? alias : std::string();
+    showNoSelection(b);
 
     if (opened) {
         buildCategoryTree(b.store, *c.tree);

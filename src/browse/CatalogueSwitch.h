@@ -10,7 +10,9 @@ struct Catalogue;
 // Shows `catalogue` in the main window: arranges the navigation bar so that its
 // button stands right above the tree, shows its panel, closes every database,
 // opens it and rebuilds the tree from it (or reports that it failed to open).
-void switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue);
+// Nothing is selected afterwards, and the panel shows so. False, with nothing
+// changed, when the user keeps text typed into the panel (see mayClearPanel).
+bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue);
 
 // The same in two halves, for a catalogue read on another thread meanwhile:
 // the first arranges the window and closes every database; the second takes

@@ -22,12 +22,17 @@ void fillPanel(Browsing& b, const int (&boxes)[7])
         showText(b.controls.boxes[boxes[field]], b.store.readField(field));
 }
 
-void setButtonStates(ui::ToolBar& bar, const ui::TreeView& tree, int s)
+void enableButtons(ui::ToolBar& bar)
 {
     for (int button = Edit; button <= Search; ++button) {
         bar.setButtonDisabled(button, false);
         bar.setButtonChecked(button, false);
     }
+}
+
+void setButtonStates(ui::ToolBar& bar, const ui::TreeView& tree, int s)
+{
+    enableButtons(bar);
     auto isCategory = [&tree](int i) { return tree.parent(i) == -1; };
     auto disable = [&bar](std::initializer_list<int> buttons) {
         for (int button : buttons)
@@ -59,6 +64,7 @@ void onTreeSelectionChanged(Browsing& b)
         setBoxText(c.boxes[n], QString());
     const int s = c.tree->selectedIndex();
     b.state.savedSelection = s;
+    b.state.selectionCatalogue = b.state.openCatalogue;
     setButtonStates(*c.editToolBar, *c.tree, s);
     if (c.tree->parent(s) == -1)
         return;
@@ -70,6 +76,30 @@ void onTreeSelectionChanged(Browsing& b)
         showRecipeEntry(b);
     else
         showFoodEntry(b);
+}
+
+void showNoSelection(Browsing& b)
+{
+    const MainControls& c = b.controls;
+    for (int n = 1; n <= 12; ++n)
+        setBoxText(c.boxes[n], QString());
+    enableButtons(*c.editToolBar);
+    for (int button = Edit; button <= Delete; ++button)
+        c.editToolBar->setButtonDisabled(button, true);
+}
+
+bool ownsSelection(const Browsing& b)
+{
+    return !b.state.openCatalogue.empty() && b.state.selectionCatalogue == b.state.openCatalogue;
+}
+
+void selectAgain(Browsing& b)
+{
+    ui::TreeView& tree = *b.controls.tree;
+    if (ownsSelection(b))
+        tree.setSelectedIndex(b.state.savedSelection);
+    if (tree.selectedIndex() == -1)
+        showNoSelection(b);
 }
 
 void showRecipeEntry(Browsing& b)

@@ -18,6 +18,10 @@ struct ProgramState
     // Alias of the catalogue the main window shows; empty when its open failed.
     std::string openCatalogue;
     int savedSelection = 0;
+    // Alias of the catalogue whose tree savedSelection indexes, empty once a
+    // switch has built a new tree: an index into another tree says nothing
+    // about the records of the one shown.
+    std::string selectionCatalogue;
     int selectedRecord = 0;
     // One field of two entries at a time, for each of the six entry fields,
     // while saving and moving entries.

@@ -3,6 +3,7 @@
 #include "Boxes.h"
 #include "EditButtons.h"
 #include "EditSupport.h"
+#include "EntryDisplay.h"
 #include "MoveEntry.h"
 #include "Restructure.h"
 #include "ToolBar.h"
@@ -67,7 +68,11 @@ void onEditToolbarClick(Browsing& b, int index)
     }
     applyBoxFlags(b);
     tree.setFocus(Qt::OtherFocusReason);
-    tree.setSelectedIndex(b.state.savedSelection);
+    // The buttons that act at once have changed the tree or rebuilt it.
+    if (index >= MoveUp && index <= Delete)
+        selectAgain(b);
+    else if (ownsSelection(b))
+        tree.setSelectedIndex(b.state.savedSelection);
 }
 
 void cancelEdit(Browsing& b)
@@ -76,4 +81,5 @@ void cancelEdit(Browsing& b)
         return;
     emptyBoxes(b.controls, {7, 8, 9, 10, 11, 12});
     rebuildTree(b);
+    showNoSelection(b);
 }

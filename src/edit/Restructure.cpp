@@ -7,6 +7,8 @@
 #include "Text.h"
 #include "TreeView.h"
 
+#include <functional>
+
 using namespace editing;
 
 namespace {
@@ -31,26 +33,22 @@ bool ask(Browsing& b, const QString& prompt, const QString& title, std::string& 
     return true;
 }
 
-// From record r on, the record and every following one of its run (field 1
-// equal to `from`) get `to` as field 1; record r also gets `name` as field 2.
-bool rewriteRun(RecordStore& store, int r, const std::string& from, const std::string& to,
-                const std::string& name)
+// Field 1 of record r and of every following record of its run (field 1
+// equal to `from`) becomes `to`; names and texts stay.
+bool moveRun(RecordStore& store, int r, const std::string& from, const std::string& to)
 {
-    store.goTo(r);
-    if (!store.modify({to, name}))
-        return false;
-    for (store.skip(1); !store.isAfterLast() && store.readField(1) == from; store.skip(1)) {
+    for (store.goTo(r); !store.isAfterLast() && store.readField(1) == from; store.skip(1)) {
         if (!store.modify({to}))
             return false;
     }
     return true;
 }
 
-bool commitRewrite(Browsing& b, int r, const std::string& from, const std::string& to,
-                   const std::string& name)
+// Runs `write` as one transaction; a failure is reported and undone.
+bool commitRewrite(Browsing& b, const std::function<bool()>& write)
 {
     RecordStore::WriteScope scope(b.store);
-    if (rewriteRun(b.store, r, from, to, name) && scope.commit())
+    if (write() && scope.commit())
         return true;
     reportFailedWrite(b, QStringLiteral("修改记录失败！"), QStringLiteral("记录错误"));
     return false;
@@ -92,9 +90,16 @@ bool promoteEntry(Browsing& b)
         if (!checkLength(b, catalogues::nameField, state.newEntryName))
             return true;
         state.oldCategory = fieldOf(store, tree.itemData(parent), catalogues::categoryField);
+        // The entry starts the new category under its new name, and the rest
+        // of its run follows it there.
+        const auto promote = [&] {
+            store.goTo(r);
+            return store.modify({state.promotedName, state.newEntryName}) &&
+                   moveRun(store, r + 1, state.oldCategory, state.promotedName);
+        };
         if (confirmed(b, QStringLiteral(
                              "如果该名称上调一层，则其下所有名称均将变成该名称的名称，上调吗？")) &&
-            !commitRewrite(b, r, state.oldCategory, state.promotedName, state.newEntryName))
+            !commitRewrite(b, promote))
             return true;
     }
     rebuildTree(b);
@@ -147,9 +152,21 @@ bool demoteCategory(Browsing& b)
                 }
             }
         }
+        // The category becomes a name in the new one, and its run moves in
+        // with it. A category-only first record turns into that name; a
+        // named one keeps its name, and the new name gets a record in front.
+        const auto demote = [&] {
+            const std::string& oldCategory = state.oldCategory;
+            const bool named = !fieldOf(store, r, catalogues::nameField).empty();
+            const bool written =
+                named ? store.openGap(r) &&
+                            store.modify({newCategory, oldCategory, {}, {}, {}, {}})
+                      : store.modify({newCategory, oldCategory});
+            return written && moveRun(store, r + 1, oldCategory, newCategory);
+        };
         if (confirmed(b, QStringLiteral(
                              "如果该分类下调一层，则其所有名称均将变成新分类的名称，下调吗？")) &&
-            !commitRewrite(b, r, state.oldCategory, newCategory, state.oldCategory))
+            !commitRewrite(b, demote))
             return true;
     }
     rebuildTree(b);

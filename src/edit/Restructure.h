@@ -14,7 +14,9 @@
 bool promoteEntry(Browsing& b);
 
 // 下调: the selected category becomes a name under another category, typed by
-// the user, together with all its names.
+// the user, together with all its names. A run whose first record is a named
+// entry keeps that name: the category's name gets a record of its own in
+// front of it.
 bool demoteCategory(Browsing& b);
 
 // 删除: the selected entry, or every record of the selected category's text.

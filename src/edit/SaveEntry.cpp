@@ -3,6 +3,7 @@
 #include "Boxes.h"
 #include "EditButtons.h"
 #include "EditSupport.h"
+#include "EntryDisplay.h"
 #include "OpenGap.h"
 #include "RecordStore.h"
 #include "Text.h"
@@ -98,14 +99,14 @@ bool findDuplicate(RecordStore& store, const Entry& entry)
 
 } // namespace
 
-void saveEdit(Browsing& b)
+bool saveEdit(Browsing& b)
 {
     if (!selectPersonal(b))
-        return;
+        return false;
     const int mode = b.state.editMode;
     if (mode == -1) {
         refuse(b, QStringLiteral("请先选择操作方式！"), QStringLiteral("错误！"));
-        return;
+        return false;
     }
     const MainControls& c = b.controls;
     ui::TreeView& tree = *c.tree;
@@ -113,83 +114,97 @@ void saveEdit(Browsing& b)
 
     // 编辑 changes the selected entry (after 取消, which leaves nothing
     // selected, the one selected last); 前插 and 后插 insert next to the item
-    // selected last.
+    // selected last. An empty catalogue, or a selection made in another tree
+    // than the one shown, gives them nothing to work on.
     const bool targeted = mode == Edit || mode == InsertBefore || mode == InsertAfter;
     const int targetIndex =
         mode == Edit && tree.selectedIndex() != -1 ? tree.selectedIndex() : b.state.savedSelection;
     const int target = targeted ? tree.itemData(targetIndex) : 0;
-    const bool onRecord = target >= 1 && target <= store.recordCount();
+    if (targeted && (!ownsSelection(b) || target < 1 || target > store.recordCount())) {
+        refuse(b, QStringLiteral("请先在目录中选择一个条目！"), QStringLiteral("错误！"));
+        return false;
+    }
+    // 编辑 on a category item whose run starts with a named entry gives the
+    // category a record of its own before the run, rather than overwrite the
+    // entry's name and texts.
+    const bool categoryBeforeRun = mode == Edit && tree.parent(targetIndex) == -1 &&
+                                   !readEntry(store, target)[1].empty();
     Entry stored;
-    if (mode == Edit && onRecord)
+    if (mode == Edit && !categoryBeforeRun)
         stored = readEntry(store, target);
-    const Entry entry = panelEntry(c, mode == Edit && onRecord ? &stored : nullptr);
+    const Entry entry = panelEntry(c, stored.empty() ? nullptr : &stored);
 
     if (!validateBoxes(b, entry))
-        return;
+        return false;
     if (mode > InsertAfter) {
         rebuildTree(b);
-        tree.setSelectedIndex(b.state.savedSelection);
-        return;
+        selectAgain(b);
+        return true;
     }
     if (!checkLength(b, 1, entry[0], c.boxes[categoryBox]) ||
         !checkLength(b, 2, entry[1], c.boxes[nameBox]))
-        return;
+        return false;
 
     QWidget* name = c.boxes[nameBox];
+    const auto refuseDuplicate = [&](const QString& title) {
+        refuse(b, duplicateEntry, title, name);
+        return false;
+    };
+    // The entry becomes record `target` or the one after it; the records from
+    // there on move one place towards the end.
+    const auto insert = [&](Gap where) {
+        if (!openGap(store, target, where))
+            return false;
+        store.goTo(where == Gap::Before ? target : target + 1);
+        return store.modify(entry);
+    };
     std::function<bool()> write;
     QString failure = QStringLiteral("修改记录失败！");
     QString failureTitle = QStringLiteral("记录错误");
     switch (mode) {
     case Append:
         if (findDuplicate(store, entry))
-            return refuse(b, duplicateEntry, QStringLiteral("错误"), name);
+            return refuseDuplicate(QStringLiteral("错误"));
         write = [&] { return store.append(entry); };
         failure = QStringLiteral("添加记录失败！");
         failureTitle = QStringLiteral("错误：");
         break;
     case Edit:
         if (findDuplicate(store, entry) && store.recordNumber() != target)
-            return refuse(b, duplicateEntry, QStringLiteral("错误！"), name);
+            return refuseDuplicate(QStringLiteral("错误！"));
         write = [&] {
+            if (categoryBeforeRun)
+                return insert(Gap::Before);
             store.goTo(target);
             return store.modify(entry);
         };
         break;
     case InsertBefore: {
         if (findDuplicate(store, entry))
-            return refuse(b, duplicateEntry, QStringLiteral("错误"), name);
+            return refuseDuplicate(QStringLiteral("错误"));
         const int selected = tree.selectedIndex();
-        if (boxText(name) == tree.text(selected) && tree.parent(selected) == -1)
-            return refuse(b, QStringLiteral("该食疗分类名存在！"), QStringLiteral("错误！"));
-        write = [&] {
-            if (!openGap(store, target, Gap::Before))
-                return false;
-            store.goTo(target);
-            return store.modify(entry);
-        };
+        if (boxText(name) == tree.text(selected) && tree.parent(selected) == -1) {
+            refuse(b, QStringLiteral("该食疗分类名存在！"), QStringLiteral("错误！"));
+            return false;
+        }
+        write = [&] { return insert(Gap::Before); };
         break;
     }
     case InsertAfter:
         if (findDuplicate(store, entry))
-            return refuse(b, duplicateEntry, QStringLiteral("错误"), name);
-        write = [&] {
-            if (!openGap(store, target, Gap::After))
-                return false;
-            store.goTo(target + 1);
-            return store.modify(entry);
-        };
+            return refuseDuplicate(QStringLiteral("错误"));
+        write = [&] { return insert(Gap::After); };
         break;
     }
-    // An empty catalogue, or a selection left over from another catalogue,
-    // gives 编辑, 前插 and 后插 no entry to work on.
-    if (targeted && !onRecord)
-        return refuse(b, QStringLiteral("请先在目录中选择一个条目！"), QStringLiteral("错误！"));
 
     {
         RecordStore::WriteScope scope(store);
-        if (!write() || !scope.commit())
-            return reportFailedWrite(b, failure, failureTitle);
+        if (!write() || !scope.commit()) {
+            reportFailedWrite(b, failure, failureTitle);
+            return false;
+        }
     }
     rebuildTree(b);
-    tree.setSelectedIndex(b.state.savedSelection);
+    selectAgain(b);
+    return true;
 }

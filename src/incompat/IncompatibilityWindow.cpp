@@ -96,9 +96,7 @@ void IncompatibilityWindow::onCreated()
     RecordStore& store = m_main.store;
     store.open(table);
     if (!store.select(table)) {
-        ui::Dialogs::message(
-            this, QStringLiteral("数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！"),
-            ui::Dialogs::Plain);
+        reportOpenFailure();
         return;
     }
     store.first();
@@ -109,9 +107,39 @@ void IncompatibilityWindow::onCreated()
     m_status->setPartText(countPart, QString::number(store.recordCount()));
 }
 
+void IncompatibilityWindow::onBroughtForward()
+{
+    if (!m_main.store.isOpen(table))
+        selectTable();
+}
+
+void IncompatibilityWindow::reportOpenFailure()
+{
+    ui::Dialogs::message(
+        this, QStringLiteral("数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！"),
+        ui::Dialogs::Plain, {},
+        QString::fromStdString(table + ".edb：" + m_main.store.fileError()));
+}
+
 bool IncompatibilityWindow::selectTable()
 {
-    return m_main.store.select(table);
+    RecordStore& store = m_main.store;
+    if (store.select(table))
+        return true;
+    // Closed by a catalogue switch in the main window (or never opened).
+    if (!store.open(table)) {
+        reportOpenFailure();
+        return false;
+    }
+    // The record shown before, or the first for a table never shown.
+    if (m_shownRecord > 0)
+        store.goTo(m_shownRecord);
+    else
+        store.first();
+    showRecord();
+    refreshPosition();
+    m_status->setPartText(countPart, QString::number(store.recordCount()));
+    return true;
 }
 
 void IncompatibilityWindow::showRecord()
@@ -120,6 +148,7 @@ void IncompatibilityWindow::showRecord()
     showText(m_food, store.readField(1));
     showText(m_other, store.readField(2));
     showText(m_remarks, store.readField(3));
+    m_shownRecord = store.isBeforeFirst() || store.isAfterLast() ? 0 : store.recordNumber();
 }
 
 void IncompatibilityWindow::refreshPosition()
@@ -206,6 +235,8 @@ void IncompatibilityWindow::search()
         showRecord();
         refreshPosition();
     } else {
+        // The position stays on the record shown, so that paging goes on from it.
+        store.goTo(m_shownRecord);
         ui::Dialogs::message(this, notFound, ui::Dialogs::Information);
     }
 }
@@ -236,6 +267,7 @@ void IncompatibilityWindow::continueSearch()
         m_search->setEnabled(true);
         return;
     }
+    store.goTo(m_shownRecord);
     ui::Dialogs::message(this, notFound, ui::Dialogs::Information);
     m_continue->setEnabled(false);
     m_search->setEnabled(true);
@@ -243,17 +275,23 @@ void IncompatibilityWindow::continueSearch()
 
 void IncompatibilityWindow::quit()
 {
-    close();
-    switchCatalogue(m_main, catalogues::foods());
+    if (close())
+        switchCatalogue(m_main, catalogues::foods());
 }
 
 void IncompatibilityWindow::closeEvent(QCloseEvent* event)
 {
-    QWidget::closeEvent(event);
-    if (!event->isAccepted() || m_closed)
+    if (m_closed)
+        return QWidget::closeEvent(event);
+    // The main window is put on the main catalogue; text typed into its
+    // panel that the user keeps keeps this window open as well.
+    if (!mayClearPanel(m_main)) {
+        event->ignore();
         return;
+    }
     m_closed = true;
     m_main.store.close(table);
     switchCatalogue(m_main, catalogues::mainCatalogue());
     buildCategoryTree(m_main.store, *m_main.controls.tree);
+    QWidget::closeEvent(event);
 }

@@ -17,11 +17,12 @@ class StatusBar;
 
 // 食物相克: pages through and searches the incompatibility table, a pair of
 // foods per record. It opens the table beside the main window's catalogue and
-// works on that table only: every handler selects it first, and does nothing
-// once it is closed (a catalogue switch in the main window closes it) or
-// failed to open. The store keeps the table's position while the main window
-// works on its own catalogue. Closing it closes the table and puts the main
-// window on the main catalogue; 退出 then puts it on the foods catalogue.
+// works on that table only: every handler selects it first. A catalogue
+// switch in the main window closes the table; the window opens it again when
+// it is next used or brought forward, on the record it showed. The store
+// keeps the table's position while the main window works on its own
+// catalogue. Closing it closes the table and puts the main window on the main
+// catalogue; 退出 then puts it on the foods catalogue.
 class IncompatibilityWindow final : public QWidget
 {
     Q_OBJECT
@@ -33,12 +34,18 @@ public:
 
     // The created event: opens the table and shows its first record.
     void onCreated();
+    // Brought forward by its open command: opens the table again if a
+    // catalogue switch closed it.
+    void onBroughtForward();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Makes the table current, opening it again on the record shown when it
+    // was closed; false, having said so, when it can't be opened.
     bool selectTable();
+    void reportOpenFailure();
     void showRecord();
     void refreshPosition();
     bool findFood(int field, const std::string& query);
@@ -61,5 +68,6 @@ private:
     QPlainTextEdit* m_remarks = nullptr; // 编辑框4
     ui::StatusBar* m_status = nullptr;   // 状态条1
     SearchIndex m_foods[3]; // by field: the first and the second food
+    int m_shownRecord = 0;  // the record the boxes show; 0 for none
     bool m_closed = false;
 };

@@ -22,6 +22,7 @@
 #include "TermsWindow.h"
 #include "ToolBar.h"
 #include "TreeView.h"
+#include "UnsavedText.h"
 #include "VisualStyle.h"
 
 #include <QAction>
@@ -43,6 +44,10 @@ MainController::MainController(RecordStore& store, ProgramState& state, MainWind
 {
     connectControls();
     connectCommands();
+    // Text typed for an edit is asked about before anything clears it, the
+    // end of the program included.
+    m_browsing.mayClearPanel = [this] { return editing::settleUnsavedText(m_browsing); };
+    m_window.installEventFilter(this);
     // Reported while the store is at work: acted on once the handler running
     // now has finished.
     RecordStore::setDamageHandler([this](const std::string& alias, const std::string& message) {
@@ -102,8 +107,9 @@ void MainController::connectCommands()
     const std::function<void()> restore = [this] { restoreData(m_browsing); };
     const std::function<void()> clear = [this] { clearPersonalCatalogue(m_browsing); };
     const std::function<void()> mail = [&c] { openLink(c.mailLink); };
-    const std::function<void()> upgrade = [] {
-        runUpgrader(QCoreApplication::applicationDirPath());
+    const std::function<void()> upgrade = [this] {
+        if (mayClearPanel(m_browsing))
+            runUpgrader(QCoreApplication::applicationDirPath());
     };
     const std::function<void()> help = [] { runHelp(); };
     const std::function<void()> refresh = [this] { this->refresh(); };
@@ -142,8 +148,11 @@ void MainController::connectCommands()
 
 void MainController::refresh()
 {
+    if (!mayClearPanel(m_browsing))
+        return;
     selectOwnCatalogue(m_browsing);
     buildCategoryTree(m_browsing.store, *m_window.controls().tree);
+    showNoSelection(m_browsing);
 }
 
 void MainController::onMainWindowCreated()
@@ -196,6 +205,12 @@ void MainController::finishStartUp()
 
 bool MainController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == &m_window && event->type() == QEvent::Close) {
+        if (mayClearPanel(m_browsing))
+            return false;
+        event->ignore();
+        return true;
+    }
     // Painting, moving and resizing go on while the catalogue is read; what
     // the user does waits for it. Closing doesn't: nothing can be unsaved yet.
     switch (event->type()) {

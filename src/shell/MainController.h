@@ -54,7 +54,8 @@ private:
     void onDamage(const std::string& alias, const std::string& message);
 
     // Opens a secondary window, modeless and owned by the main window, and runs
-    // its created event; one that is open already is brought forward instead.
+    // its created event; one that is open already is brought forward instead,
+    // and told so.
     template <typename Window, typename... Arguments>
     void openWindow(QPointer<Window>& window, Arguments&... arguments)
     {
@@ -64,6 +65,8 @@ private:
             window->show();
             if constexpr (requires { window->onCreated(); })
                 window->onCreated();
+        } else if constexpr (requires { window->onBroughtForward(); }) {
+            window->onBroughtForward();
         }
         window->raise();
         window->activateWindow();

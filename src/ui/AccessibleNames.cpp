@@ -87,6 +87,12 @@ void nameControls(QWidget* root)
         nameIfUnnamed(view, QStringLiteral("目录"));
 }
 
+void retitle(QGroupBox* group, const QString& title)
+{
+    group->setTitle(title);
+    group->setAccessibleName(spoken(title));
+}
+
 void nameControlsWhenShown(QWidget* window)
 {
     window->installEventFilter(new NameOnShow(window));

@@ -1,5 +1,7 @@
 #pragma once
 
+class QGroupBox;
+class QString;
 class QWidget;
 
 namespace ui {
@@ -10,6 +12,10 @@ namespace ui {
 // else the title of its group or window, a group box its title, a tree "目录".
 // Captions lose their closing colon.
 void nameControls(QWidget* root);
+
+// Sets a group's title, and the name a screen reader speaks for it with it:
+// the name nameControls() gave would otherwise stay the first title's.
+void retitle(QGroupBox* group, const QString& title);
 
 // Names the window's controls each time it is shown, so that controls made
 // after its constructor are named too.

@@ -9,3 +9,7 @@ class QWidget;
 // empty text and ignores writes.
 QString boxText(const QWidget* box);
 void setBoxText(QWidget* box, const QString& text);
+
+// Whether the box's text differs from what setBoxText() last put there (empty
+// text when it never did): the user has typed into it since.
+bool isBoxTypedInto(const QWidget* box);

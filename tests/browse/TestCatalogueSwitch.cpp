@@ -170,9 +170,9 @@ void TestCatalogueSwitch::sameButtonAgainRebuilds()
     QCOMPARE(itemTexts(h), (QStringList{"slys类", "名3", "新类", "新名"}));
     QCOMPARE(h.controls().tree->geometry(), treeBefore);
     QCOMPARE(h.selectedRow(), -1);
-    // Neither the rebuild nor the switch reports a selection or empties the panel.
+    // The switch reports no selection; with nothing selected the panel shows nothing.
     QCOMPARE(h.state.savedSelection, 1);
-    QCOMPARE(h.recipePanel(), shown);
+    QCOMPARE(h.recipePanel(), QStringList(6, QString()));
 }
 
 void TestCatalogueSwitch::openFailure_data()

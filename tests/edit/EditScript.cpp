@@ -19,9 +19,13 @@ int buttonIndex(const harness::MainWindowHarness& h, const QString& caption)
 
 } // namespace
 
+const harness::Entries mainEntries = {
+    {"主类", "主一"}, {"主类", "主二"}, {"主类", "主三"}, {"主类", "主四"}};
+
 bool startPersonal(harness::MainWindowHarness& h, const harness::Entries& entries)
 {
-    if (!h.isValid() || !h.makeCatalogue("data", {}) || !h.makeCatalogue("wdsj", entries) ||
+    if (!h.isValid() || !h.makeCatalogue("data", mainEntries) ||
+        !h.makeCatalogue("wdsj", entries) ||
         !h.start())
         return false;
     h.clickNavigation(4);
@@ -38,6 +42,11 @@ bool run(harness::MainWindowHarness& h, const QString& script)
         bool ok = true;
         if (verb == "select") {
             ok = h.clickItem(rest.trimmed().toInt());
+        } else if (verb == "switch") {
+            const int k = rest.trimmed().toInt();
+            ok = k >= 1 && k <= 4;
+            if (ok)
+                h.clickNavigation(k);
         } else if (verb == "click") {
             const int index = buttonIndex(h, rest.trimmed());
             ok = index >= 0;

@@ -133,10 +133,13 @@ void TestEditCrash::killedEditLeavesOldOrNew()
         edited = m_original;
         edited.erase(edited.begin() + first, edited.begin() + first + 100);
     } else {
+        // The run's first record is named: the old category gets a record of
+        // its own in front, and every entry keeps its name.
         edited = m_original;
-        edited[first][1] = edited[first][0];
         for (int i = first; i < first + 100; ++i)
             edited[i][0] = newCategory;
+        edited.insert(edited.begin() + first,
+                      {newCategory, m_original[first][0], "", "", "", ""});
     }
 
     auto runChild = [&action](int killAfterMs) {

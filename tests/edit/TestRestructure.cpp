@@ -89,10 +89,18 @@ void TestRestructure::restructure_data()
         << kxy << "select 0; input N; yes; click 下调" << QStringList{demotePrompt, demoteQuestion}
         << sixFields({{"N", "K", "k"}, {"N", "X"}, {"N", "Y"}})
         << QStringList{"N", "  K", "  X", "  Y"} << 0;
+    // A named first record keeps its name and texts: the old category becomes
+    // a name of its own, in a new record in front of the run.
     QTest::newRow("demote a category whose first record is named")
         << sixFields({{"K", "W", "w"}, {"K", "Z"}}) << "select 0; input N; yes; click 下调"
-        << QStringList{demotePrompt, demoteQuestion} << sixFields({{"N", "K", "w"}, {"N", "Z"}})
-        << QStringList{"N", "  K", "  Z"} << 0;
+        << QStringList{demotePrompt, demoteQuestion}
+        << sixFields({{"N", "K"}, {"N", "W", "w"}, {"N", "Z"}})
+        << QStringList{"N", "  K", "  W", "  Z"} << 0;
+    QTest::newRow("demote a named first record onto the category above")
+        << sixFields({{"N", "n"}, {"K", "W", "w"}}) << "select 2; input N; yes; click 下调"
+        << QStringList{demotePrompt, demoteQuestion}
+        << sixFields({{"N", "n"}, {"N", "K"}, {"N", "W", "w"}})
+        << QStringList{"N", "  n", "  K", "  W"} << 2;
     QTest::newRow("demote onto the end of the category above")
         << sixFields({{"N", "n"}}) + kxy << "select 2; input N; yes; click 下调"
         << QStringList{demotePrompt, demoteQuestion}

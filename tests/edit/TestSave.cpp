@@ -1,6 +1,7 @@
 #include "EditScript.h"
 
 #include "Dialogs.h"
+#include "StoreFixture.h"
 #include "TreeView.h"
 
 #include <QTest>
@@ -48,6 +49,8 @@ private slots:
     void boxesPreparedByEachButton_data();
     void boxesPreparedByEachButton();
     void unchangedEditKeepsEveryByte();
+    void staleSelectionWritesNothing_data();
+    void staleSelectionWritesNothing();
 };
 
 void TestSave::save_data()
@@ -95,6 +98,11 @@ void TestSave::save_data()
     QTest::newRow("edit a category item into a new category")
         << "select 3; click 编辑; type 8 丙类; type 9 新的; save" << QStringList{}
         << replaced(base, 2, {"丙类", "", "新的"}) << 3 << "";
+    // The run of 甲类 starts with the named entry 甲一, which keeps every byte:
+    // the new category gets a record of its own before the run.
+    QTest::newRow("edit a category item whose run starts with a named entry")
+        << "select 0; click 编辑; type 8 丙类; type 9 新的; save" << QStringList{}
+        << with(base, 0, {"丙类", "", "新的"}) << 0 << "";
     QTest::newRow("edit a category item into an existing category")
         << "select 3; click 编辑; type 8 甲类; save"
         << QStringList{error("错误：", "请输入名称名!")} << base << 3 << "";
@@ -233,6 +241,37 @@ void TestSave::unchangedEditKeepsEveryByte()
     expected[0][3] = "甲\r\n乙";
     expected << sixFields({{"丙", "丙一", "上\n下"}});
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), expected);
+}
+
+void TestSave::staleSelectionWritesNothing_data()
+{
+    QTest::addColumn<QString>("script");
+
+    // Chosen in the personal catalogue, then item 4 selected in the main
+    // catalogue's tree, and back: index 4 names another tree's item.
+    const QString away = "switch 1; select 4; switch 4;";
+    QTest::newRow("编辑") << "select 2; click 编辑;" + away + " type 8 甲类; type 7 新; save";
+    QTest::newRow("前插") << "select 2; click 前插;" + away + " type 7 新; save";
+    QTest::newRow("后插") << "select 2; click 后插;" + away + " type 7 新; save";
+    // Nothing selected in the main catalogue: the personal tree was built anew,
+    // and its old selection is gone with it.
+    QTest::newRow("编辑, back without a selection")
+        << "select 2; click 编辑; switch 1; switch 4; type 8 甲类; type 7 新; save";
+}
+
+void TestSave::staleSelectionWritesNothing()
+{
+    QFETCH(QString, script);
+    MainWindowHarness h;
+    QVERIFY(editscript::startPersonal(h, base));
+    const QByteArray before = fixture::fileBytes(h.filePath("wdsj.edb"));
+    QVERIFY(editscript::run(h, script));
+
+    QCOMPARE(harness::messages(), QStringList{error("错误！", "请先在目录中选择一个条目！")});
+    QCOMPARE(fixture::fileBytes(h.filePath("wdsj.edb")), before);
+    QCOMPARE(h.selectedRow(), -1);
+    // What was typed stays, to be saved once an entry is chosen.
+    QCOMPARE(h.box(7), QStringLiteral("新"));
 }
 
 QTEST_MAIN(TestSave)

@@ -113,6 +113,7 @@ private slots:
     void closing_data();
     void closing();
     void windowsKeepToTheirOwnDatabases();
+    void tableClosedByACatalogueSwitch_data();
     void tableClosedByACatalogueSwitch();
     void tableMissing();
 };
@@ -176,6 +177,16 @@ void TestIncompatibilityWindow::pagingAndSearching_data()
                                          << "菠菜|鸡蛋|说法七@7 +-" << QStringList{notFound()};
     QTest::newRow("not found") << "下一条;query 西瓜;查询"
                                << "螃蟹|柿子|说法二@2 -+" << QStringList{notFound()};
+    // After a miss, paging goes on from the record shown.
+    QTest::newRow("下一条 after 查询 found nothing")
+        << "下一条;下一条;下一条;下一条;query 西瓜;查询;下一条"
+        << "蜂蜜|葱|说法六@6 -+" << QStringList{notFound()};
+    QTest::newRow("下一条 after 继续查询 found nothing")
+        << "query 牛奶;查询;继续查询;下一条"
+        << "鸡蛋|糖精|说法四@4 +-" << QStringList{notFound()};
+    QTest::newRow("上一条 after 继续查询 found nothing at the end")
+        << "query 鸡蛋;查询;继续查询;继续查询;继续查询;上一条"
+        << "蜂蜜|葱|说法六@6 +-" << QStringList{notFound()};
     QTest::newRow("查询 with spaces only") << "query   ;查询"
                                            << "鸡蛋|豆浆|说法一@1 ++" << QStringList{emptyQuery()};
     QTest::newRow("继续查询 with spaces only")
@@ -269,19 +280,46 @@ void TestIncompatibilityWindow::windowsKeepToTheirOwnDatabases()
     QCOMPARE(harness::messages(), QStringList{message(64, defaultTitle(), "未找到指定内容！")});
 }
 
+void TestIncompatibilityWindow::tableClosedByACatalogueSwitch_data()
+{
+    QTest::addColumn<QString>("script"); // run once the switch closed the table
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("broughtForward"); // 食物相克查询 chosen again first
+
+    // The table opens again on the record the window showed.
+    QTest::newRow("brought forward") << "" << "螃蟹|柿子|说法二@2 +-" << true;
+    QTest::newRow("下一条") << "下一条" << "牛奶|鸡蛋|说法三@3 +-" << false;
+    QTest::newRow("上一条") << "上一条" << "鸡蛋|豆浆|说法一@1 +-" << false;
+    QTest::newRow("searches") << "query 鸡蛋;查询;继续查询" << "鸡蛋|糖精|说法四@4 ++" << false;
+    QTest::newRow("brought forward, then 下一条") << "下一条"
+                                                  << "牛奶|鸡蛋|说法三@3 +-" << true;
+}
+
 void TestIncompatibilityWindow::tableClosedByACatalogueSwitch()
 {
+    QFETCH(QString, script);
+    QFETCH(QString, after);
+    QFETCH(bool, broughtForward);
+
     MainWindowHarness h;
     QVERIFY(startWith(h));
     h.chooseMenuItem("食物相克查询");
     run("下一条");
     h.clickNavigation(3); // closes every database, the table included
     QVERIFY(!h.store.isOpen("xksj"));
-    const QString before = shown();
-    run("下一条;回到首条;query 鸡蛋;查询;继续查询;上一条");
-    QCOMPARE(shown(), before);
+    QCOMPARE(shown(), QStringLiteral("螃蟹|柿子|说法二@2 +-"));
+
+    if (broughtForward)
+        h.chooseMenuItem("食物相克查询");
+    run(script);
+    QCOMPARE(shown(), after);
     QCOMPARE(messages(), QStringList());
-    QCOMPARE(h.store.current(), std::string("slys"));
+    QCOMPARE(control<ui::StatusBar>("状态条1")->partText(5), QStringLiteral("7"));
+    // The main window goes on with its own catalogue.
+    QVERIFY(h.store.isOpen("slys"));
+    QVERIFY(h.clickItem(1));
+    QCOMPARE(h.box(7), QStringLiteral("甲一"));
+    QCOMPARE(h.state.openCatalogue, std::string("slys"));
 }
 
 void TestIncompatibilityWindow::tableMissing()
@@ -290,13 +328,23 @@ void TestIncompatibilityWindow::tableMissing()
     QVERIFY(startWith(h, false));
     h.chooseMenuItem("食物相克查询");
     QVERIFY(incompatibilityWindow());
-    QCOMPARE(messages(),
-             QStringList{message(0, defaultTitle(),
-                                 "数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！")});
+    const QString failure = message(0, defaultTitle(),
+                                    "数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！");
+    QCOMPARE(messages(), QStringList{failure});
+    QCOMPARE(ui::Dialogs::shown().last().details, QStringLiteral("xksj.edb：文件不存在"));
     QCOMPARE(shown(), QStringLiteral("||@ ++"));
     QCOMPARE(control<ui::StatusBar>("状态条1")->partText(5), QString());
+    // Each button tries the table again, and says when it still can't.
     run("下一条;query 甲;查询;继续查询");
+    QCOMPARE(messages(), QStringList(4, failure));
     QCOMPARE(shown(), QStringLiteral("||@ ++"));
+
+    // Once the table is there, the next use opens it on its first record
+    // and goes on from there.
+    QVERIFY(h.makeCatalogue("xksj", pairs));
+    run("下一条");
+    QCOMPARE(shown(), QStringLiteral("螃蟹|柿子|说法二@2 ++"));
+    QCOMPARE(control<ui::StatusBar>("状态条1")->partText(5), QStringLiteral("7"));
     // The main window still works on its catalogue.
     QVERIFY(h.clickItem(1));
     QCOMPARE(h.box(7), QStringLiteral("甲一"));
