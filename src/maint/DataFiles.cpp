@@ -193,6 +193,8 @@ void clearPersonalCatalogue(Browsing& b)
         return;
 
     const std::string shown = b.state.openCatalogue;
+    selectOwnCatalogue(b);
+    const int position = b.store.recordNumber();
     b.store.closeAll();
     const std::string personal(catalogues::personal().alias);
     bool ok = b.store.open(personal);
@@ -205,10 +207,12 @@ void clearPersonalCatalogue(Browsing& b)
             b.store.isOpen(personal) ? b.store.lastError() : b.store.fileError());
         ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库未能清空！"),
                              ui::Dialogs::Error, errorTitle, QStringLiteral("wdsj.edb：") + cause);
-        // Nothing was cleared: the catalogue shown stays the one open.
+        // Nothing was cleared: the catalogue shown is open again, where it stood.
         b.store.closeAll();
-        if (!shown.empty() && b.store.open(shown))
+        if (!shown.empty() && b.store.open(shown)) {
+            b.store.goTo(position);
             return;
+        }
         b.state.openCatalogue.clear();
         b.controls.tree->removeAll();
         return;

@@ -57,6 +57,8 @@ class TestAccessibleNames final : public QObject
 
 private slots:
     void mainWindowControlsAreNamed();
+    void recipePanelNameFollowsItsCaption_data();
+    void recipePanelNameFollowsItsCaption();
     void secondaryWindowControlsAreNamed_data();
     void secondaryWindowControlsAreNamed();
 };
@@ -86,6 +88,32 @@ void TestAccessibleNames::mainWindowControlsAreNamed()
         QVERIFY2(widget, name);
         QCOMPARE(spokenName(widget), spoken);
     }
+}
+
+void TestAccessibleNames::recipePanelNameFollowsItsCaption_data()
+{
+    QTest::addColumn<QList<int>>("buttons"); // navigation buttons clicked in turn
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("dishes") << QList<int>{3} << "家庭食疗药膳";
+    QTest::newRow("personal") << QList<int>{4} << "我的家庭食疗";
+    QTest::newRow("back to the main catalogue") << QList<int>{4, 1} << "家庭食疗数据库";
+    // The foods catalogue hides the recipe panel and leaves its caption.
+    QTest::newRow("foods after dishes") << QList<int>{3, 2} << "家庭食疗药膳";
+}
+
+void TestAccessibleNames::recipePanelNameFollowsItsCaption()
+{
+    QFETCH(QList<int>, buttons);
+    QFETCH(QString, spoken);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    for (const char* alias : {"data", "swsj", "slys", "wdsj"})
+        QVERIFY(h.makeCatalogue(alias, {{"甲类", "甲一"}}));
+    QVERIFY(h.start());
+    for (int k : buttons)
+        h.clickNavigation(k);
+    QCOMPARE(spokenName(h.controls().recipePanel), spoken);
 }
 
 void TestAccessibleNames::secondaryWindowControlsAreNamed_data()

@@ -1,0 +1,114 @@
+#include "MainWindowHarness.h"
+
+#include "Dialogs.h"
+#include "RecordStore.h"
+#include "StoreFixture.h"
+#include "TreeView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace harness;
+
+namespace {
+
+const Entries recipes = sixFields({{"甲类", "甲一", "原料"}, {"甲类", "甲二"}, {"乙类", "乙一"}});
+const Entries personal = sixFields({{"我的", "粥"}, {"我的", "汤"}});
+const Entries pairs = {{"鸡蛋", "豆浆", ""}, {"螃蟹", "柿子", ""}, {"牛奶", "鸡蛋", ""}};
+
+QWidget* incompatibilityWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "IncompatibilityWindow" && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+void clickInWindow(const QString& name)
+{
+    QTest::mouseClick(incompatibilityWindow()->findChild<QPushButton*>(name), Qt::LeftButton);
+}
+
+QString pairShown()
+{
+    QWidget* window = incompatibilityWindow();
+    return window->findChild<QLineEdit*>("编辑框2")->text() + "|" +
+           window->findChild<QLineEdit*>("编辑框3")->text();
+}
+
+} // namespace
+
+// 数据清空 touches nothing until it is answered Yes, and a clearing that
+// fails leaves the catalogue shown open.
+class TestClearing final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answeredNoOrFailedTouchesNothing_data();
+    void answeredNoOrFailedTouchesNothing();
+};
+
+void TestClearing::answeredNoOrFailedTouchesNothing_data()
+{
+    QTest::addColumn<bool>("fails"); // answered Yes, and the write fails
+    QTest::newRow("answered No") << false;
+    QTest::newRow("answered Yes, the write fails") << true;
+}
+
+void TestClearing::answeredNoOrFailedTouchesNothing()
+{
+    QFETCH(bool, fails);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", recipes) && h.makeCatalogue("wdsj", personal) &&
+            h.makeCatalogue("xksj", pairs));
+    QVERIFY(h.start());
+    // The main catalogue stands on its second entry; the incompatibility
+    // window, open beside it, on its second pair.
+    h.chooseMenuItem("食物相克查询");
+    QVERIFY(incompatibilityWindow());
+    clickInWindow("按钮6"); // 下一条
+    QVERIFY(h.clickItem(2));
+    const QStringList panel = h.recipePanel();
+    const QByteArray before = fixture::fileBytes("wdsj.edb");
+    ui::Dialogs::clearShown();
+
+    if (fails)
+        RecordStore::failWriteAfter(1);
+    else
+        ui::Dialogs::setNextAnswer(ui::Dialogs::No);
+    h.clickToolbarSlot(6);
+    RecordStore::failWriteAfter(0);
+
+    const QString warning = message(52, "注意！", "准备清空我的家庭食疗数据！");
+    if (fails) {
+        QCOMPARE(messages(),
+                 (QStringList{warning, message(16, "错误", "我的家庭食疗数据库未能清空！")}));
+    } else {
+        QCOMPARE(messages(), QStringList{warning});
+        QCOMPARE(ui::Dialogs::shown().first().defaultAnswer, ui::Dialogs::No);
+    }
+    QCOMPARE(fixture::fileBytes("wdsj.edb"), before);
+    QVERIFY(h.store.isOpen("data"));
+    QCOMPARE(h.state.openCatalogue, std::string("data"));
+    QCOMPARE(h.controls().tree->count(), 5);
+    QCOMPARE(h.selectedRow(), 2);
+    QCOMPARE(h.recipePanel(), panel);
+    // 下一条 goes on from the entry shown.
+    h.clickNext();
+    QCOMPARE(h.box(7), QStringLiteral("乙一"));
+
+    // The incompatibility window goes on from its own record: unless the
+    // clearing went ahead, its table was never closed.
+    QCOMPARE(h.store.isOpen("xksj"), !fails);
+    clickInWindow("按钮6");
+    QCOMPARE(pairShown(), QStringLiteral("牛奶|鸡蛋"));
+}
+
+QTEST_MAIN(TestClearing)
+#include "TestClearing.moc"
