@@ -93,8 +93,10 @@ mkdir -p "$home" "$work/elsewhere"
 display=140
 start() {
     display=$((display + 1))
+    # C.UTF-8: xdotool reads window names in the locale's encoding, and a
+    # Chinese box title can't be read under the C locale of a bare shell.
     env -u XDG_DATA_HOME HOME="$home" VANDREL="$prefix/bin/vandrel" LOG="$work/vandrel.log" \
-        QT_QPA_PLATFORM=xcb xvfb-run -a -n "$display" -s "-screen 0 1024x768x24" \
+        LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb xvfb-run -a -n "$display" -s "-screen 0 1024x768x24" \
         bash "$work/start.sh" "$@" ||
         { cat "$work/vandrel.log" >&2; fail "start in $1 ${*:2}"; }
 }

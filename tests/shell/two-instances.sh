@@ -73,6 +73,9 @@ echo "PASS: the second program refused with its message; a stale lock was taken 
 INNER
 
 export QT_QPA_PLATFORM=xcb
+# xdotool reads window names in the locale's encoding: under the C locale of a
+# bare root shell, "注意！" can't be matched.
+export LC_ALL=C.UTF-8
 # A range of display numbers of its own: two tests that start xvfb-run -a at
 # the same moment can otherwise both take the first free one.
 xvfb-run -a -n 121 -s "-screen 0 1024x768x24" bash inner.sh "$vandrel"
