@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -122,13 +123,41 @@ bool writeSet(const QMap<QString, Entries>& catalogues, const QDateTime& date = 
     return QDir(source).removeRecursively() && QFile::remove(program) && ok;
 }
 
+// Copies every file and folder under `from` into `to`.
+bool copyTree(const QString& from, const QString& to)
+{
+    bool ok = QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry :
+         source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        ok = ok && (entry.isDir() ? copyTree(entry.filePath(), target)
+                                  : QFile::copy(entry.filePath(), target));
+    }
+    return ok;
+}
+
+// What startWithSet copies: made once, as making catalogues and sets costs
+// a flush for every commit.
+QString setTemplate;
+
+bool makeSetTemplate(const QString& folder)
+{
+    const QString here = QDir::currentPath();
+    const bool ok =
+        QDir::setCurrent(folder) &&
+        writeSet({{"data", otherRecipes}, {"wdsj", olderPersonal}, {"slys", recipes}}) &&
+        MainWindowHarness::makeCatalogue("data", recipes) &&
+        MainWindowHarness::makeCatalogue("wdsj", personal);
+    setTemplate = folder;
+    return QDir::setCurrent(here) && ok;
+}
+
 // The program over data and wdsj, and a set of other contents with slys,
 // which the working folder lacks.
 bool startWithSet(MainWindowHarness& h)
 {
-    return h.isValid() &&
-           writeSet({{"data", otherRecipes}, {"wdsj", olderPersonal}, {"slys", recipes}}) &&
-           startWith(h);
+    return h.isValid() && copyTree(setTemplate, QDir::currentPath()) && h.start();
 }
 
 bool isRestored()
@@ -220,6 +249,7 @@ class TestDataFiles final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void backupTwice();
     void backupIsASnapshotOfWhatIsCommitted();
     void backupKeepsOtherFilesAndDropsOldCatalogues();
@@ -234,12 +264,21 @@ private slots:
     void refusedBackupSet();
     void restoreBlockedByFolder();
     void failureAtEachRestoreStep();
+    void restoreThatCannotBeUndoneIsUndoneAtStart();
     void everyStepIsFlushedInOrder_data();
     void everyStepIsFlushedInOrder();
     void leftoversRemoved();
     void clearing_data();
     void clearing();
+
+private:
+    QTemporaryDir m_template;
 };
+
+void TestDataFiles::initTestCase()
+{
+    QVERIFY(m_template.isValid() && makeSetTemplate(m_template.path()));
+}
 
 void TestDataFiles::backupTwice()
 {
@@ -632,6 +671,42 @@ void TestDataFiles::failureAtEachRestoreStep()
             QCOMPARE(hiddenFilesIn("."), QStringList());
         }
     }
+}
+
+void TestDataFiles::restoreThatCannotBeUndoneIsUndoneAtStart()
+{
+    MainWindowHarness h;
+    QVERIFY(startWithSet(h));
+    const Tree before = snapshot();
+    const QString work = QDir::currentPath();
+    // slys can't take its name, and data, restored already, can't be put
+    // aside again.
+    QStringList refused = {work + "/slys.edb", work + "/.data.edb.0.part"};
+    durable::setStepHook([&](durable::Step step, const std::string& path) {
+        return step == durable::Step::Rename && refused.removeOne(QFile::decodeName(path.c_str()))
+                   ? EACCES
+                   : 0;
+    });
+    h.clickToolbarSlot(5);
+    durable::setStepHook({});
+    QCOMPARE(refused, QStringList());
+    QCOMPARE(messages().mid(1),
+             QStringList{message(16, "错误", "数据恢复失败，未能还原全部数据！")});
+    const QString details = ui::Dialogs::shown().last().details;
+    for (const QString& said : {QString("slys.edb："), QString("data.edb："),
+                                QString("恢复前的数据已保存在："), systemWords(EACCES)})
+        QVERIFY2(details.contains(said), qPrintable(details));
+    // Nothing more may be read or written until the next start.
+    QVERIFY(!h.window().isVisible());
+
+    // The next start puts every file back, and says so.
+    ui::Dialogs::clearShown();
+    const restoring::Outcome outcome = unfinishedwork::finish(work);
+    QCOMPARE(outcome.result, restoring::Outcome::Result::Undone);
+    unfinishedwork::report(nullptr, outcome);
+    QCOMPARE(messages(), QStringList{message(64, "系统提示！",
+                                             "上次中断的数据恢复已经撤销，数据未作任何改动！")});
+    QCOMPARE(snapshot(), before);
 }
 
 void TestDataFiles::everyStepIsFlushedInOrder_data()
