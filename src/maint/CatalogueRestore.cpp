@@ -341,6 +341,13 @@ Outcome replaceCatalogues(const QString& work, const QString& backup,
                           const QList<backupset::Member>& members)
 {
     const QDir dir(work);
+    // A restore the start could not finish comes first: its record would
+    // otherwise be written over, and its files never put back.
+    if (present(dir.filePath(pendingName))) {
+        const Outcome earlier = finishInterrupted(work);
+        if (earlier.result == Result::Stuck)
+            return earlier;
+    }
     Plan plan;
     plan.safety = newSafetyFolder(dir, backup);
     for (const backupset::Member& member : members) {

@@ -91,6 +91,22 @@ Tree snapshot(const QString& folder = QStringLiteral("."))
     return tree;
 }
 
+// The catalogues of a working folder, or of a snapshot of one, with their bytes.
+Tree cataloguesIn(const Tree& tree)
+{
+    Tree catalogues;
+    for (auto it = tree.begin(); it != tree.end(); ++it) {
+        if (!it.key().contains(QLatin1Char('/')) && it.key().endsWith(".edb"))
+            catalogues.insert(it.key(), it.value());
+    }
+    return catalogues;
+}
+
+Tree cataloguesIn(const QString& folder)
+{
+    return cataloguesIn(snapshot(folder));
+}
+
 // Catalogues with these entries, made in a folder of their own.
 bool makeCatalogues(const QString& folder, const QMap<QString, Entries>& catalogues)
 {
@@ -264,7 +280,9 @@ private slots:
     void refusedBackupSet();
     void restoreBlockedByFolder();
     void failureAtEachRestoreStep();
-    void restoreThatCannotBeUndoneIsUndoneAtStart();
+    void restoreThatCannotBeUndone_data();
+    void restoreThatCannotBeUndone();
+    void backupRefusedWhileARestoreIsUnfinished();
     void everyStepIsFlushedInOrder_data();
     void everyStepIsFlushedInOrder();
     void leftoversRemoved();
@@ -673,8 +691,16 @@ void TestDataFiles::failureAtEachRestoreStep()
     }
 }
 
-void TestDataFiles::restoreThatCannotBeUndoneIsUndoneAtStart()
+void TestDataFiles::restoreThatCannotBeUndone_data()
 {
+    QTest::addColumn<bool>("restoredAgain"); // else the program is started again
+    QTest::newRow("undone at the next start") << false;
+    QTest::newRow("undone before the next restore") << true;
+}
+
+void TestDataFiles::restoreThatCannotBeUndone()
+{
+    QFETCH(bool, restoredAgain);
     MainWindowHarness h;
     QVERIFY(startWithSet(h));
     const Tree before = snapshot();
@@ -699,6 +725,17 @@ void TestDataFiles::restoreThatCannotBeUndoneIsUndoneAtStart()
     // Nothing more may be read or written until the next start.
     QVERIFY(!h.window().isVisible());
 
+    if (restoredAgain) {
+        // Its files are put back before another restore begins.
+        const QString backup = work + "/" + backupFolder;
+        const restoring::Outcome outcome =
+            restoring::replaceCatalogues(work, backup, backupset::examine(backup).catalogues);
+        QCOMPARE(outcome.result, restoring::Outcome::Result::Restored);
+        QVERIFY(isRestored());
+        QCOMPARE(hiddenFilesIn("."), QStringList());
+        QCOMPARE(cataloguesIn(outcome.safetyFolder), cataloguesIn(before));
+        return;
+    }
     // The next start puts every file back, and says so.
     ui::Dialogs::clearShown();
     const restoring::Outcome outcome = unfinishedwork::finish(work);
@@ -706,6 +743,18 @@ void TestDataFiles::restoreThatCannotBeUndoneIsUndoneAtStart()
     unfinishedwork::report(nullptr, outcome);
     QCOMPARE(messages(), QStringList{message(64, "系统提示！",
                                              "上次中断的数据恢复已经撤销，数据未作任何改动！")});
+    QCOMPARE(snapshot(), before);
+}
+
+void TestDataFiles::backupRefusedWhileARestoreIsUnfinished()
+{
+    MainWindowHarness h;
+    QVERIFY(startWithSet(h));
+    QVERIFY(writeFile(restoring::pendingName, "Vandrel restore pending 1\n"));
+    const Tree before = snapshot();
+    h.clickToolbarSlot(4);
+    QCOMPARE(messages(),
+             QStringList{message(16, "错误", "数据备份失败，原有的备份未作任何改动！")});
     QCOMPARE(snapshot(), before);
 }
 
