@@ -29,10 +29,12 @@ struct Written
 };
 
 // Writes a new set of every catalogue (*.edb) of `work` and of the file
-// `program` into `folder`, made when missing, dated `date`. Catalogues of the
-// old set that the new one lacks are removed with it, so the folder's
-// catalogues are always those of one set. Until the set is complete, a
-// failure leaves the old one as it was.
+// `program` into `folder`, made when missing, dated `date`. Files of the old
+// set that the new one lacks (its manifest's, and any other catalogue) are
+// removed with it, so the folder's catalogues are always those of one set.
+// Until the new set's record is written, a failure leaves the old set as it
+// was; after it, `pending` says the next backup, restore or start completes
+// the new one.
 Written write(const QString& work, const QString& folder, const QString& program,
               const QDateTime& date);
 
