@@ -271,6 +271,7 @@ private slots:
     void backupKeepsOtherFilesAndDropsOldCatalogues();
     void failedBackupLeavesEarlierSet();
     void failureAtEachBackupStep();
+    void backupCutShortIsCompletedAtStart();
     void restore_data();
     void restore();
     void restoreAnsweredNo();
@@ -445,6 +446,31 @@ void TestDataFiles::failureAtEachBackupStep()
         QCOMPARE(filesIn(folder), (QStringList{"data.edb", "vandrel", "wdsj.edb", manifestName}));
         QCOMPARE(hiddenFilesIn(folder), QStringList());
     }
+}
+
+void TestDataFiles::backupCutShortIsCompletedAtStart()
+{
+    MainWindowHarness h;
+    QVERIFY(startWith(h));
+    // Every file is written, but the manifest can't take its name.
+    durable::setStepHook([](durable::Step step, const std::string& path) {
+        return step == durable::Step::Rename && path.ends_with(backupManifestName) ? EIO : 0;
+    });
+    h.clickToolbarSlot(4);
+    durable::setStepHook({});
+    QCOMPARE(messages(), QStringList{message(16, "错误", "数据备份未能全部完成！")});
+    const QString details = ui::Dialogs::shown().first().details;
+    QVERIFY2(details.contains(manifestName + "：" + systemWords(EIO)) && details.contains("下次"),
+             qPrintable(details));
+    QVERIFY(QFileInfo::exists(backupFolder + "/" + backupset::pendingName));
+    QVERIFY(!QFileInfo::exists(backupFolder + "/" + manifestName));
+
+    QCOMPARE(unfinishedwork::finish(QDir::currentPath()).result, restoring::Outcome::Result::None);
+    QCOMPARE(hiddenFilesIn(backupFolder), QStringList());
+    const backupset::Examined set = backupset::examine(backupFolder);
+    QCOMPARE(set.faults, QStringList());
+    QCOMPARE(set.catalogues.size(), 2);
+    QVERIFY(qAbs(set.date.secsTo(QDateTime::currentDateTime())) < 60);
 }
 
 void TestDataFiles::restore_data()
