@@ -5,6 +5,7 @@
 #include "CsvEncoding.h"
 #include "CsvReader.h"
 #include "CsvWriter.h"
+#include "DurableFiles.h"
 #include "RecordStore.h"
 #include "Text.h"
 
@@ -123,17 +124,19 @@ std::optional<ImportError> buildCatalogue(const std::string& staging, const std:
 
 bool moveIntoPlace(const std::string& staging, const std::string& target, bool replace)
 {
-    std::error_code error;
+    std::string why;
     // A journal that a killed process left beside the old file would be played
-    // back into the new one when it is first opened: it goes first, so that no
-    // moment sees the new file beside it.
-    fs::remove(target + "-journal", error);
+    // back into the new one when it is first opened: it goes first, its
+    // removal flushed, so that no moment, even after a power cut, sees the new
+    // file beside it.
+    if (!durable::remove(target + "-journal", why))
+        return false;
     if (replace)
-        fs::rename(databaseFile(staging), target, error);
-    else
-        // Unlike a rename, a link refuses a file that has appeared meanwhile.
-        fs::create_hard_link(databaseFile(staging), target, error);
-    return !error;
+        return durable::rename(databaseFile(staging), target, true, why);
+    // Unlike a rename, a link refuses a file that has appeared meanwhile.
+    std::error_code error;
+    fs::create_hard_link(databaseFile(staging), target, error);
+    return !error && durable::syncFolder(durable::folderOf(target), why);
 }
 
 // UTF-8 for a GBK text, or nothing when the text would not come back the same

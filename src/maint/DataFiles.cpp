@@ -1,187 +1,170 @@
 #include "DataFiles.h"
 
+#include "BackupSet.h"
+#include "CatalogueRestore.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "Dialogs.h"
-#include "FileCopy.h"
+#include "EntryDisplay.h"
 #include "RecordStore.h"
 #include "TreeView.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
 const QString errorTitle = QStringLiteral("错误");
+const QString noticeTitle = QStringLiteral("系统提示！");
+const QLatin1Char lineBreak('\n');
 
-QStringList catalogueFiles(const QDir& dir)
+QString dateText(const QDateTime& date)
 {
-    return dir.entryList({QStringLiteral("*.edb")}, QDir::Files, QDir::Name);
+    return date.toString(QStringLiteral("yyyy年M月d日 HH:mm"));
 }
 
-// A name no other file in `dir` has, for a copy on its way to `name`.
-QString temporaryName(const QDir& dir, const QString& name)
+// The question before a restore: what replaces the catalogues, and that the
+// program ends.
+QString restoreQuestion(const backupset::Examined& set)
 {
-    for (int n = 0;; ++n) {
-        const QString candidate = QStringLiteral(".%1.%2.part").arg(name).arg(n);
-        if (!dir.exists(candidate))
-            return dir.filePath(candidate);
+    if (set.hasManifest)
+        return QStringLiteral("现有的数据库将被%1的备份替换，随后软件将结束。确实要恢复吗？")
+            .arg(dateText(set.date));
+    return QStringLiteral("现有的数据库将被备份文件夹中的文件（早期版本的备份，没有备份清单，"
+                          "文件时间%1）替换，随后软件将结束。确实要恢复吗？")
+        .arg(dateText(set.date));
+}
+
+// The catalogue the main window shows, and where it stands, before a command
+// closes every database.
+struct Shown
+{
+    std::string alias;
+    int position = 0;
+};
+
+Shown remember(Browsing& b)
+{
+    selectOwnCatalogue(b);
+    return {b.state.openCatalogue, b.store.recordNumber()};
+}
+
+// Opens the main window's catalogue again, where it stood, after a command
+// that changed nothing; the tree still shows it.
+void reopen(Browsing& b, const Shown& shown)
+{
+    b.store.closeAll();
+    if (!shown.alias.empty() && b.store.open(shown.alias)) {
+        b.store.goTo(shown.position);
+        return;
     }
-}
-
-bool copyCatalogue(const QString& source, const QString& target, QString& error)
-{
-    std::string why;
-    if (storefiles::copyDatabase(QFile::encodeName(source).toStdString(),
-                                 QFile::encodeName(target).toStdString(), why))
-        return true;
-    error = QString::fromStdString(why);
-    return false;
-}
-
-// Any file, written whole to a temporary name and renamed into place.
-bool copyPlainFile(const QString& source, const QString& target, QString& error)
-{
-    QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-        return false;
-    }
-    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size() || !out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
-}
-
-// Copies the catalogue `name` from `from` to `to` under a temporary name and
-// renames it into place.
-bool placeCatalogue(const QDir& from, const QDir& to, const QString& name, QString& error)
-{
-    const QString temporary = temporaryName(to, name);
-    if (!copyCatalogue(from.filePath(name), temporary, error))
-        return false;
-    if (std::rename(QFile::encodeName(temporary).constData(),
-                    QFile::encodeName(to.filePath(name)).constData()) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
-}
-
-void reportFailures(Browsing& b, const QString& text, const QStringList& names,
-                    const QStringList& causes)
-{
-    ui::Dialogs::message(b.window, text + names.join(QStringLiteral("、")), ui::Dialogs::Error,
-                         errorTitle, causes.join(QLatin1Char('\n')));
+    b.state.openCatalogue.clear();
+    b.controls.tree->removeAll();
+    showNoSelection(b);
 }
 
 } // namespace
 
 void backupData(Browsing& b)
 {
-    QDir work = QDir::current();
-    if (!work.exists(backupFolder))
-        work.mkdir(backupFolder);
-    const QDir backup(work.filePath(backupFolder));
-
-    QStringList failed;
-    QStringList causes;
-    for (const QString& name : catalogueFiles(work)) {
-        QString error;
-        if (!placeCatalogue(work, backup, name, error)) {
-            failed << name;
-            causes << name + QStringLiteral("：") + error;
-        }
+    const QDir work = QDir::current();
+    // The catalogues of a restore neither finished nor undone are a mix of
+    // two times: no set is made of them.
+    if (QFileInfo::exists(work.filePath(restoring::pendingName))) {
+        ui::Dialogs::message(
+            b.window, QStringLiteral("数据备份失败，原有的备份未作任何改动！"), ui::Dialogs::Error,
+            errorTitle, QStringLiteral("上次的数据恢复没有完成，也没有撤销：请重新启动软件。"));
+        return;
     }
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    QString error;
-    if (!copyPlainFile(program.filePath(), backup.filePath(program.fileName()), error)) {
-        failed << program.fileName();
-        causes << program.fileName() + QStringLiteral("：") + error;
+    const backupset::Written written =
+        backupset::write(work.path(), work.filePath(backupset::folderName),
+                         QCoreApplication::applicationFilePath(), QDateTime::currentDateTime());
+    if (written.ok) {
+        ui::Dialogs::message(b.window, QStringLiteral("数据备份完毕！"), ui::Dialogs::Plain);
+        return;
     }
-
-    if (!failed.isEmpty())
-        return reportFailures(b, QStringLiteral("数据备份失败！未能复制："), failed, causes);
-    ui::Dialogs::message(b.window, QStringLiteral("数据备份完毕！"), ui::Dialogs::Plain);
+    if (written.pending) {
+        ui::Dialogs::message(b.window, QStringLiteral("数据备份未能全部完成！"), ui::Dialogs::Error,
+                             errorTitle,
+                             written.causes.join(lineBreak) + lineBreak +
+                                 QStringLiteral("下次备份、恢复或启动软件时将完成这次备份。"));
+        return;
+    }
+    ui::Dialogs::message(b.window, QStringLiteral("数据备份失败，原有的备份未作任何改动！"),
+                         ui::Dialogs::Error, errorTitle, written.causes.join(lineBreak));
 }
 
 void restoreData(Browsing& b)
 {
-    const QDir work = QDir::current();
-    const QFileInfo folder(work.filePath(backupFolder));
-    if (!folder.isDir())
-        return;
-    const QDir backup(folder.filePath());
-    const QStringList names = catalogueFiles(backup);
-
-    // A backup file that is no catalogue would replace good data with bad.
-    QStringList damaged;
-    for (const QString& name : names) {
-        if (!storefiles::isDatabase(QFile::encodeName(backup.filePath(name)).toStdString()))
-            damaged << name;
-    }
-    if (!damaged.isEmpty()) {
-        ui::Dialogs::message(b.window,
-                             QStringLiteral("备份文件已损坏，未作任何恢复：") +
-                                 damaged.join(QStringLiteral("、")),
-                             ui::Dialogs::Error, errorTitle);
+    const QDir work(QDir::currentPath());
+    const QString folder = work.filePath(backupset::folderName);
+    if (!QFileInfo(folder).isDir()) {
+        ui::Dialogs::message(b.window, QStringLiteral("没有找到备份文件夹！"),
+                             ui::Dialogs::Information, noticeTitle,
+                             QDir::toNativeSeparators(folder));
         return;
     }
+    const backupset::Examined set = backupset::examine(folder);
+    if (!set.faults.isEmpty()) {
+        ui::Dialogs::message(b.window, QStringLiteral("备份数据不完整或已损坏，未作任何恢复！"),
+                             ui::Dialogs::Error, errorTitle, set.faults.join(lineBreak));
+        return;
+    }
+    if (set.catalogues.isEmpty()) {
+        ui::Dialogs::message(b.window, QStringLiteral("备份文件夹中没有可以恢复的数据！"),
+                             ui::Dialogs::Information, noticeTitle,
+                             QDir::toNativeSeparators(folder));
+        return;
+    }
+    QStringList names;
+    for (const backupset::Member& member : set.catalogues)
+        names << member.name;
+    if (ui::Dialogs::message(b.window, restoreQuestion(set),
+                             ui::Dialogs::YesNo | ui::Dialogs::DefaultNo, QStringLiteral("注意！"),
+                             QStringLiteral("将恢复：") + names.join(QStringLiteral("、"))) ==
+        ui::Dialogs::No)
+        return;
+    // The program ends: text typed for an edit is asked about first.
+    if (!mayClearPanel(b))
+        return;
 
+    // No file may be open while it is replaced.
+    const Shown shown = remember(b);
     b.store.closeAll();
-    b.state.openCatalogue.clear();
-
-    // The files as they are now, journals included, go to a safety folder
-    // first, so that the restore can be undone by hand.
-    const QString safetyName =
-        QStringLiteral("恢复前的数据-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QStringList failed;
-    QStringList causes;
-    backup.mkdir(safetyName);
-    const QDir safety(backup.filePath(safetyName));
-    const QStringList current = work.entryList(
-        {QStringLiteral("*.edb"), QStringLiteral("*.edb-journal")}, QDir::Files, QDir::Name);
-    for (const QString& name : current) {
-        if (!QFile::copy(work.filePath(name), safety.filePath(name))) {
-            failed << name;
-            causes << name + QStringLiteral("：无法保存到") + safety.path();
-        }
-    }
-
-    // Each restored file replaces the current one by a rename: a crash leaves
-    // either the old file or the restored one.
-    for (int i = 0; failed.isEmpty() && i < names.size(); ++i) {
-        QString error;
-        QFile::remove(work.filePath(names[i] + QStringLiteral("-journal")));
-        if (!placeCatalogue(backup, work, names[i], error)) {
-            failed << names[i];
-            causes << names[i] + QStringLiteral("：") + error;
-        }
-    }
-
-    if (failed.isEmpty()) {
+    const restoring::Outcome outcome =
+        restoring::replaceCatalogues(work.path(), folder, set.catalogues);
+    const QString kept =
+        QStringLiteral("恢复前的数据已保存在：") + QDir::toNativeSeparators(outcome.safetyFolder);
+    switch (outcome.result) {
+    case restoring::Outcome::Result::Restored:
+        b.state.openCatalogue.clear();
         ui::Dialogs::message(b.window, QStringLiteral("数据恢复完毕！"), ui::Dialogs::Plain, {}, {},
-                             QStringLiteral("恢复前的数据已保存在：") +
-                                 QDir::toNativeSeparators(safety.path()));
+                             kept);
         ui::Dialogs::message(b.window, QStringLiteral("请重新启动软件！"), ui::Dialogs::Information,
-                             QStringLiteral("系统提示！"));
-    } else {
-        reportFailures(b, QStringLiteral("数据恢复失败！未能复制："), failed, causes);
+                             noticeTitle);
+        b.window->close();
+        return;
+    case restoring::Outcome::Result::Stuck:
+        // Some catalogues are restored and some are not: the next start
+        // finishes putting them back, and nothing may be read or written
+        // before that.
+        b.state.openCatalogue.clear();
+        ui::Dialogs::message(b.window, QStringLiteral("数据恢复失败，未能还原全部数据！"),
+                             ui::Dialogs::Error, errorTitle,
+                             outcome.causes.join(lineBreak) + lineBreak + kept + lineBreak +
+                                 QStringLiteral("软件将结束，下次启动时将再次还原。"));
+        b.window->close();
+        return;
+    case restoring::Outcome::Result::None:
+    case restoring::Outcome::Result::Undone:
+        ui::Dialogs::message(b.window, QStringLiteral("数据恢复失败，数据未作任何改动！"),
+                             ui::Dialogs::Error, errorTitle, outcome.causes.join(lineBreak));
+        reopen(b, shown);
+        return;
     }
-    b.window->close();
 }
 
 void clearPersonalCatalogue(Browsing& b)
@@ -192,9 +175,7 @@ void clearPersonalCatalogue(Browsing& b)
                              QStringLiteral("注意！")) == ui::Dialogs::No)
         return;
 
-    const std::string shown = b.state.openCatalogue;
-    selectOwnCatalogue(b);
-    const int position = b.store.recordNumber();
+    const Shown shown = remember(b);
     b.store.closeAll();
     const std::string personal(catalogues::personal().alias);
     bool ok = b.store.open(personal);
@@ -207,14 +188,7 @@ void clearPersonalCatalogue(Browsing& b)
             b.store.isOpen(personal) ? b.store.lastError() : b.store.fileError());
         ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库未能清空！"),
                              ui::Dialogs::Error, errorTitle, QStringLiteral("wdsj.edb：") + cause);
-        // Nothing was cleared: the catalogue shown is open again, where it stood.
-        b.store.closeAll();
-        if (!shown.empty() && b.store.open(shown)) {
-            b.store.goTo(position);
-            return;
-        }
-        b.state.openCatalogue.clear();
-        b.controls.tree->removeAll();
+        reopen(b, shown);
         return;
     }
     ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库记录已清空！"),

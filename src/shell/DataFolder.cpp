@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "DurableFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,15 +77,21 @@ bool fillMissing(const QString& shipped, const QString& folder, QString& error)
         const QString target = to.filePath(name);
         if (QFileInfo::exists(target))
             continue;
-        const QString part = to.filePath(QStringLiteral(".%1.part").arg(name));
-        QFile::remove(part);
-        // rename() refuses a target that exists: a file made meanwhile stays.
-        if (!QFile::copy(from.filePath(name), part) || !QFile::rename(part, target)) {
-            QFile::remove(part);
+        const std::string part =
+            QFile::encodeName(to.filePath(QStringLiteral(".%1.part").arg(name))).toStdString();
+        std::string why;
+        durable::remove(part, why);
+        // The copy is flushed before it takes the name, and the rename flushes
+        // the folder. It refuses a target that exists: a file made meanwhile
+        // stays.
+        if (!durable::copyFile(QFile::encodeName(from.filePath(name)).toStdString(), part, why) ||
+            !durable::rename(part, QFile::encodeName(target).toStdString(), false, why)) {
+            std::string leftover;
+            durable::remove(part, leftover);
             if (QFileInfo::exists(target))
                 continue;
-            error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target),
-                                                 QStringLiteral("无法复制"));
+            error = QStringLiteral("%1：%2").arg(QDir::toNativeSeparators(target),
+                                                 QString::fromLocal8Bit(why));
             return false;
         }
     }

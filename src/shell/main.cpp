@@ -5,6 +5,7 @@
 #include "MainController.h"
 #include "MainWindow.h"
 #include "RecordStore.h"
+#include "UnfinishedWork.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +79,9 @@ int main(int argc, char** argv)
                              QDir::toNativeSeparators(QDir::currentPath()));
         return 1;
     }
+    // A backup or restore cut short is dealt with before any catalogue is read
+    // or a missing one brought in.
+    unfinishedwork::report(nullptr, unfinishedwork::finish(QDir::currentPath()));
     // The first start in the user's folder brings the shipped catalogues in;
     // a later one adds only what is missing, so nothing of the user's is lost.
     QString fillError;

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "DurableFiles.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -145,7 +147,13 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
         if (error)
             why = error.message();
     }
-    std::filesystem::remove(temporary, error);
+    // The folder is flushed after the link, so that a power cut can't lose
+    // the new file, and after the removal. A temporary that can't be removed
+    // leaves the catalogue made all the same.
+    if (ok)
+        ok = durable::syncFolder(durable::folderOf(path), why);
+    std::string leftover;
+    durable::remove(temporary, leftover);
     return ok;
 }
 
@@ -211,7 +219,10 @@ bool Database::prepare()
         return false;
     // Reads go through a small page cache: a scan of a large file then costs
     // no more memory than the pages it needs at once. Writes get a large one.
-    if (!m_db.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;"
+    // EXTRA also flushes the folder once the journal of a commit is deleted:
+    // after a power cut the journal could otherwise come back and undo the
+    // commit.
+    if (!m_db.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = EXTRA;"
                    " PRAGMA cache_size = -2048"))
         return false;
 

@@ -1,15 +1,35 @@
 #include "FileCopy.h"
 
-#include "Database.h"
+#include "DurableFiles.h"
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace storefiles {
 
+namespace {
+
+// SQLite's words for the failure, with the system's when a file operation
+// failed (a full disk, a refused write).
+std::string describeFailure(int rc, sqlite3* from, sqlite3* to)
+{
+    std::string words = sqlite3_errstr(rc);
+    for (sqlite3* db : {to, from}) {
+        const int code = db ? sqlite3_system_errno(db) : 0;
+        if (code != 0)
+            return words + "（" + std::strerror(code) + "）";
+    }
+    return words;
+}
+
+} // namespace
+
 bool copyDatabase(const std::string& source, const std::string& target, std::string& error)
 {
+    if (!durable::allowed(durable::Step::Copy, target, error))
+        return false;
     std::error_code exists;
     if (std::filesystem::exists(target, exists) || exists) {
         error = target + " already exists";
@@ -34,7 +54,7 @@ bool copyDatabase(const std::string& source, const std::string& target, std::str
         }
     }
     if (rc != SQLITE_OK)
-        error = sqlite3_errstr(rc);
+        error = describeFailure(rc, from, to);
     sqlite3_close(from);
     if (to && sqlite3_close(to) != SQLITE_OK && rc == SQLITE_OK) {
         error = "closing the copy failed";
@@ -46,12 +66,6 @@ bool copyDatabase(const std::string& source, const std::string& target, std::str
         return false;
     }
     return true;
-}
-
-bool isDatabase(const std::string& path)
-{
-    store::Problem why;
-    return Database::openFile("check", path, why) != nullptr;
 }
 
 } // namespace storefiles

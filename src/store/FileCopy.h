@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Copies of whole database files, for backup and restore.
+// Copies of whole database files, for backup.
 namespace storefiles {
 
 // Copies the database file `source` to `target` as one consistent snapshot,
@@ -11,8 +11,5 @@ namespace storefiles {
 // into place. False, with the cause in `error`, when `source` is no SQLite
 // file or a write fails; a partial `target` is removed.
 bool copyDatabase(const std::string& source, const std::string& target, std::string& error);
-
-// Whether the file at `path` opens as one of the program's databases.
-bool isDatabase(const std::string& path);
 
 } // namespace storefiles

@@ -52,6 +52,8 @@ void TestDestructiveBoxes::keyAnswersNo_data()
             << key;
         QTest::addRow("数据清空, %s", keyName)
             << "select 1" << "数据清空" << "准备清空我的家庭食疗数据！" << key;
+        QTest::addRow("数据恢复, %s", keyName)
+            << "select 1" << "数据恢复" << "确实要恢复吗？" << key;
     }
 }
 
@@ -64,6 +66,13 @@ void TestDestructiveBoxes::keyAnswersNo()
 
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, base));
+    if (command == "数据恢复") {
+        // A backup of an empty personal catalogue, which a restore would bring back.
+        QVERIFY(editscript::run(h, "select 1; click 删除; select 0; click 删除"));
+        h.chooseMenuItem("数据备份");
+        QVERIFY(MainWindowHarness::appendEntries("wdsj", base));
+        h.clickNavigation(4);
+    }
     QVERIFY(editscript::run(h, select));
     const QByteArray before = fixture::fileBytes(h.filePath("wdsj.edb"));
     const QStringList panel = h.recipePanel();
@@ -94,8 +103,9 @@ void TestDestructiveBoxes::keyAnswersNo()
     else
         h.chooseMenuItem(command);
 
-    QCOMPARE(shownText, question);
+    QVERIFY2(shownText.contains(question), qPrintable(shownText));
     QCOMPARE(defaultButton, QStringLiteral("否"));
+    QVERIFY(h.window().isVisible());
     QCOMPARE(fixture::fileBytes(h.filePath("wdsj.edb")), before);
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), base);
     // Nothing else changed either: the same item selected, the same entry shown.

@@ -32,7 +32,7 @@ private slots:
 void TestUnsavedText::askedBeforeItIsLost_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("action"); // close, 退出, switch, 刷新
+    QTest::addColumn<QString>("action"); // close, 退出, switch, 刷新, 数据恢复 (answered Yes)
     QTest::addColumn<int>("answer");     // to the question, when it comes
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("done"); // the window closed, or the catalogue switched or rebuilt
@@ -68,6 +68,11 @@ void TestUnsavedText::askedBeforeItIsLost_data()
     QTest::newRow("刷新, 取消") << edited << "刷新" << cancel << QStringList{question} << false
                                 << base;
     QTest::newRow("刷新, 否") << edited << "刷新" << no << QStringList{question} << true << base;
+    // A restore ends the program: asked once the restore itself is confirmed.
+    QTest::newRow("数据恢复, 取消")
+        << edited << "数据恢复" << cancel << QStringList{question} << false << base;
+    QTest::newRow("数据恢复, 否")
+        << edited << "数据恢复" << no << QStringList{question} << true << base;
 
     // Nothing to ask.
     QTest::newRow("nothing typed") << "select 2; click 编辑"
@@ -93,9 +98,13 @@ void TestUnsavedText::askedBeforeItIsLost()
 
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, base));
+    if (action == "数据恢复")
+        h.chooseMenuItem("数据备份");
     QVERIFY(editscript::run(h, script));
     const QStringList typed = h.recipePanel();
     ui::Dialogs::clearShown();
+    if (action == "数据恢复")
+        ui::Dialogs::setNextAnswer(ui::Dialogs::Yes);
     ui::Dialogs::setNextAnswer(ui::Dialogs::Answer(answer));
 
     if (action == "close")
@@ -104,12 +113,21 @@ void TestUnsavedText::askedBeforeItIsLost()
         h.chooseMenuItem("退出");
     else if (action == "switch")
         h.clickNavigation(1);
+    else if (action == "数据恢复")
+        h.chooseMenuItem(action);
     else
         h.clickToolbarSlot(2);
 
-    QCOMPARE(harness::messages(), messages);
+    QStringList shown = harness::messages();
+    if (action == "数据恢复") {
+        // The restore's own question first; and after the restore, its two boxes.
+        QVERIFY(!shown.isEmpty() && shown.takeFirst().contains("确实要恢复吗？"));
+        if (done)
+            shown = shown.mid(0, 1);
+    }
+    QCOMPARE(shown, messages);
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), after);
-    const bool closing = action == "close" || action == "退出";
+    const bool closing = action == "close" || action == "退出" || action == "数据恢复";
     if (closing)
         QCOMPARE(h.window().isVisible(), !done);
     else if (action == "switch")

@@ -85,17 +85,18 @@ void TestCommands::commandReachesItsAction_data()
     const QString mail = "url mailto:feedback@vandrel.example";
     const QString help = "url help/index.html";
     const QString none = "nothing";
-    const QList<std::pair<int, QString>> toolbarSlots = {{0, none},
-                                                         {1, "window SystemInfoWindow"},
-                                                         {2, "rebuilt"},
-                                                         {3, none},
-                                                         {4, "message 数据备份完毕！"},
-                                                         {5, "message 数据恢复完毕！"},
-                                                         {6, "message 准备清空我的家庭食疗数据！"},
-                                                         {7, none},
-                                                         {8, mail},
-                                                         {10, help},
-                                                         {11, none}};
+    const QList<std::pair<int, QString>> toolbarSlots = {
+        {0, none},
+        {1, "window SystemInfoWindow"},
+        {2, "rebuilt"},
+        {3, none},
+        {4, "message 数据备份完毕！"},
+        {5, "message 备份文件夹中没有可以恢复的数据！"},
+        {6, "message 准备清空我的家庭食疗数据！"},
+        {7, none},
+        {8, mail},
+        {10, help},
+        {11, none}};
     for (const auto& [slot, effect] : toolbarSlots)
         QTest::addRow("slot %d", slot) << QString() << slot << effect;
 
@@ -103,7 +104,7 @@ void TestCommands::commandReachesItsAction_data()
         {"刷新", "rebuilt"},
         {"系统信息", "window SystemInfoWindow"},
         {"数据备份", "message 数据备份完毕！"},
-        {"数据恢复", "message 数据恢复完毕！"},
+        {"数据恢复", "message 备份文件夹中没有可以恢复的数据！"},
         {"数据清空", "message 准备清空我的家庭食疗数据！"},
         {"退出", "closed"},
         {"疑难疾病咨询", mail},
@@ -130,7 +131,7 @@ void TestCommands::commandReachesItsAction()
     MainWindowHarness h;
     QVERIFY(h.isValid());
     QVERIFY(h.makeCatalogue("data", {{"甲类", "甲一"}}) && h.makeCatalogue("xksj", {{"a", "b"}}));
-    QVERIFY(QDir().mkdir("数据库备份")); // an empty backup: a restore changes no file
+    QVERIFY(QDir().mkdir("数据库备份")); // an empty backup: a restore finds nothing to do
     QFile ini("slxt.ini");
     QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write("[zxbb]\r\nrjbb=2.381\r\n") > 0);
     ini.close();
@@ -158,11 +159,11 @@ void TestCommands::commandReachesItsAction()
     QCOMPARE(urls.opened.size(), kind == "url" ? 1 : 0);
     if (kind == "url")
         QVERIFY2(urls.opened.first().endsWith(what), qPrintable(urls.opened.first()));
-    const bool closed = kind == "closed" || what == "数据恢复完毕！";
-    QCOMPARE(h.window().isVisible(), !closed);
+    QCOMPARE(h.window().isVisible(), kind != "closed");
     // Only a rebuild (or the catalogue reopened after clearing was refused)
     // leaves the tree without its selection.
-    if (kind == "nothing" || kind == "url" || kind == "window" || what == "数据备份完毕！")
+    if (kind == "nothing" || kind == "url" || kind == "window" || what == "数据备份完毕！" ||
+        what == "备份文件夹中没有可以恢复的数据！")
         QCOMPARE(h.selectedRow(), 1);
     if (kind == "rebuilt") {
         QCOMPARE(h.selectedRow(), -1);

@@ -1,5 +1,6 @@
 #include "Catalogues.h"
 #include "DataTool.h"
+#include "DurableFiles.h"
 #include "RecordStore.h"
 #include "StoreFixture.h"
 #include "Text.h"
@@ -408,9 +409,24 @@ void TestDataTool::replaceDropsStaleJournal()
     writeFile("data.edb-journal", QByteArray(4096, '\x5A'));
     writeFile("in.csv", recipeHeader + "c,new,,,,\r\n");
 
-    QCOMPARE(runTool({"import", "data", "in.csv", "--replace"}).exitCode, 0);
+    using Taken = std::pair<durable::Step, std::string>;
+    QList<Taken> steps;
+    durable::setStepHook([&](durable::Step step, const std::string& path) {
+        steps.append({step, path});
+        return 0;
+    });
+    const int exitCode = runTool({"import", "data", "in.csv", "--replace"}).exitCode;
+    durable::setStepHook({});
+    QCOMPARE(exitCode, 0);
     QCOMPARE(filesHere(), (QStringList{"data.edb", "in.csv"}));
     QCOMPARE(readCatalogue("data").at(1).at(1), QByteArray("new"));
+    // The journal's removal is on disk before the new file takes its name,
+    // and so is the name.
+    const qsizetype removal = steps.indexOf(Taken{durable::Step::Remove, "data.edb-journal"});
+    const qsizetype rename = steps.indexOf(Taken{durable::Step::Rename, "data.edb"});
+    QVERIFY(removal >= 0 && rename > removal);
+    QCOMPARE(steps.value(removal + 1), Taken(durable::Step::SyncFolder, "."));
+    QCOMPARE(steps.value(rename + 1), Taken(durable::Step::SyncFolder, "."));
 }
 
 void TestDataTool::check_data()

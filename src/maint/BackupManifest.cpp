@@ -1,0 +1,92 @@
+#include "BackupManifest.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString firstLine = QStringLiteral("Vandrel backup 1");
+const QLatin1Char tab('\t');
+
+bool isSha256(const QByteArray& hex)
+{
+    if (hex.size() != 64)
+        return false;
+    for (const char c : hex) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// A name of a file in the backup folder itself.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
+} // namespace
+
+QByteArray BackupManifest::toText() const
+{
+    QString text = firstLine + QLatin1Char('\n') + QStringLiteral("date") + tab +
+                   date.toString(Qt::ISODate) + QLatin1Char('\n');
+    for (const File& file : files)
+        text += (file.isProgram ? QStringLiteral("program") : QStringLiteral("catalogue")) + tab +
+                QString::number(file.size) + tab + QString::fromLatin1(file.sha256) + tab +
+                file.name + QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+std::optional<BackupManifest> BackupManifest::fromText(const QByteArray& text, QString& error)
+{
+    const QString decoded = QString::fromUtf8(text);
+    if (decoded.toUtf8() != text || !decoded.endsWith(QLatin1Char('\n'))) {
+        error = QStringLiteral("不是完整的备份清单");
+        return std::nullopt;
+    }
+    const QStringList lines = decoded.chopped(1).split(QLatin1Char('\n'));
+    if (lines.first() != firstLine) {
+        error = QStringLiteral("不是本软件的备份清单");
+        return std::nullopt;
+    }
+    BackupManifest manifest;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(tab);
+        const QString where = QStringLiteral("第 %1 行无法读取").arg(i + 1);
+        if (fields.first() == QLatin1String("date") && fields.size() == 2 &&
+            !manifest.date.isValid()) {
+            manifest.date = QDateTime::fromString(fields[1], Qt::ISODate);
+            if (!manifest.date.isValid()) {
+                error = where;
+                return std::nullopt;
+            }
+            continue;
+        }
+        bool isNumber = false;
+        File file;
+        file.isProgram = fields.first() == QLatin1String("program");
+        if (fields.size() == 4) {
+            file.size = fields[1].toLongLong(&isNumber);
+            file.sha256 = fields[2].toLatin1();
+            file.name = fields[3];
+        }
+        if (!(file.isProgram || fields.first() == QLatin1String("catalogue")) || !isNumber ||
+            file.size < 0 || !isSha256(file.sha256) || !isPlainName(file.name)) {
+            error = where;
+            return std::nullopt;
+        }
+        manifest.files.append(file);
+    }
+    if (!manifest.date.isValid()) {
+        error = QStringLiteral("没有备份日期");
+        return std::nullopt;
+    }
+    return manifest;
+}
+
+bool BackupManifest::isWritable(const QString& name)
+{
+    return !name.contains(tab) && !name.contains(QLatin1Char('\n')) &&
+           !name.contains(QLatin1Char('\r'));
+}

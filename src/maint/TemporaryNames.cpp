@@ -1,0 +1,42 @@
+#include "TemporaryNames.h"
+
+#include "DurableFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace temporarynames {
+
+QString pathFor(const QDir& dir, const QString& name, const QString& kind)
+{
+    for (int n = 0;; ++n) {
+        const QString candidate = QStringLiteral(".%1.%2.%3").arg(name).arg(n).arg(kind);
+        if (!dir.exists(candidate) && !dir.exists(candidate + QStringLiteral("-journal")))
+            return dir.filePath(candidate);
+    }
+}
+
+bool isLeftover(const QString& fileName)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\..+\\.\\d+\\.(part|old)(-journal)?$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return ours.match(fileName).hasMatch();
+}
+
+bool removeLeftovers(const QString& folder, QString& error)
+{
+    const QDir dir(folder);
+    bool ok = true;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        std::string why;
+        if (isLeftover(name) &&
+            !durable::remove(QFile::encodeName(dir.filePath(name)).toStdString(), why) && ok) {
+            error = name + QStringLiteral("：") + QString::fromLocal8Bit(why);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace temporarynames

@@ -1,0 +1,321 @@
+#include "BackupManifest.h"
+#include "BackupSet.h"
+#include "CatalogueRestore.h"
+#include "ChildProcess.h"
+#include "Dialogs.h"
+#include "DurableFiles.h"
+#include "StoreFixture.h"
+#include "Text.h"
+#include "UnfinishedWork.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <cstring>
+
+namespace {
+
+constexpr int rounds = 30;
+// Entries per catalogue: about 1.3 MB each.
+constexpr int entryCount = 4000;
+
+const QString backupFolder = QString::fromUtf8(backupset::folderName);
+const QString manifestName = QString::fromUtf8(backupManifestName);
+const QDateTime earlierDate(QDate(2024, 5, 1), QTime(9, 30));
+const QDateTime laterDate(QDate(2024, 6, 1), QTime(18, 0));
+
+// The file steps take far less time than the copies between them: a short
+// pause before each lets the kill moments, spread evenly over the action,
+// fall into every stretch of it, the renames included.
+void paceSteps()
+{
+    durable::setStepHook([](durable::Step, const std::string&) {
+        QThread::msleep(3);
+        return 0;
+    });
+}
+
+// The children work in the current directory: its catalogues are backed up
+// into, or restored from, its backup folder; the program copied is ../program.
+int runBackup()
+{
+    const QString work = QDir::currentPath();
+    paceSteps();
+    fixture::announceReady();
+    return backupset::write(work, work + "/" + backupFolder, work + "/../program", laterDate).ok
+               ? 0
+               : 1;
+}
+
+int runRestore()
+{
+    const QString work = QDir::currentPath();
+    const backupset::Examined set = backupset::examine(work + "/" + backupFolder);
+    if (!set.faults.isEmpty())
+        return 2;
+    paceSteps();
+    fixture::announceReady();
+    return restoring::replaceCatalogues(work, work + "/" + backupFolder, set.catalogues).result ==
+                   restoring::Outcome::Result::Restored
+               ? 0
+               : 1;
+}
+
+// Records first..last of the generated entries, with `mark` (UTF-8) in their names.
+std::vector<fixture::Record> entries(int first, int last, const std::string& mark)
+{
+    std::vector<fixture::Record> made;
+    for (int i = first; i <= last; ++i) {
+        fixture::Record record = fixture::generatedEntry(i);
+        record[1] += text::utf8ToGbk(mark);
+        made.push_back(record);
+    }
+    return made;
+}
+
+bool makeCatalogues(const QString& folder, const QStringList& aliases, const std::string& mark)
+{
+    const QString here = QDir::currentPath();
+    bool ok = QDir().mkpath(folder) && QDir::setCurrent(folder);
+    for (int i = 0; ok && i < aliases.size(); ++i)
+        ok = fixture::makeCatalogue(aliases[i].toStdString(),
+                                    entries(i * entryCount + 1, (i + 1) * entryCount, mark));
+    return QDir::setCurrent(here) && ok;
+}
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    bool ok = QDir().mkpath(to);
+    const QDir source(from);
+    for (const QString& name : source.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        ok = ok && QFile::copy(source.filePath(name), QDir(to).filePath(name));
+    return ok;
+}
+
+// The catalogues of a folder, journals included, with their bytes.
+using Files = QMap<QString, QByteArray>;
+Files cataloguesIn(const QString& folder)
+{
+    Files files;
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.edb"), QStringLiteral("*.edb-journal")}, QDir::Files))
+        files.insert(name, fixture::fileBytes(dir.filePath(name)));
+    return files;
+}
+
+QStringList hiddenFilesIn(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+QStringList safetyFoldersIn(const QString& backup)
+{
+    return QDir(backup).entryList({QStringLiteral("恢复前的数据-*")}, QDir::Dirs);
+}
+
+// What a set holds, as a restore would take it.
+QMap<QString, QByteArray> contents(const backupset::Examined& set)
+{
+    QMap<QString, QByteArray> hashes;
+    for (const backupset::Member& member : set.catalogues)
+        hashes.insert(member.name, member.sha256);
+    return hashes;
+}
+
+// The delay of round `round`: the rounds spread evenly over the action.
+int killMoment(int round, int actionMs)
+{
+    return (2 * round + 1) * actionMs / (2 * rounds);
+}
+
+} // namespace
+
+class TestBackupCrash final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void killedBackupLeavesOneWholeSet();
+    void killedRestoreIsFinishedOrUndoneAtStart();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldDir;
+};
+
+void TestBackupCrash::init()
+{
+    m_oldDir = QDir::currentPath();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid() && QDir::setCurrent(m_dir->path()));
+    // The program copy, executable and large enough to take a while.
+    QFile program("program");
+    QVERIFY(program.open(QIODevice::WriteOnly) && program.write(QByteArray(2 << 20, 'p')) > 0);
+    program.close();
+    QVERIFY(program.setPermissions(program.permissions() | QFile::ExeOwner));
+    ui::Dialogs::setTestMode(true);
+}
+
+void TestBackupCrash::cleanup()
+{
+    QDir::setCurrent(m_oldDir);
+    m_dir.reset();
+}
+
+void TestBackupCrash::killedBackupLeavesOneWholeSet()
+{
+    const QString root = QDir::currentPath();
+    const QString work = root + "/work";
+    const QString backup = work + "/" + backupFolder;
+    // The earlier set has slys, which the working folder no longer has.
+    QVERIFY(makeCatalogues("earlier", {"data", "wdsj", "slys"}, "旧"));
+    QVERIFY(makeCatalogues(work, {"data", "wdsj"}, "新"));
+    QVERIFY(
+        backupset::write(root + "/earlier", root + "/earlier-set", root + "/program", earlierDate)
+            .ok);
+    const backupset::Examined earlier = backupset::examine(root + "/earlier-set");
+    QVERIFY2(earlier.faults.isEmpty(), qPrintable(earlier.faults.join("\n")));
+    QVERIFY(QDir::setCurrent(work));
+
+    auto runChild = [&](int killAfterMs) {
+        QDir(backup).removeRecursively();
+        copyFolder(root + "/earlier-set", backup);
+        return fixture::runChild({"--backup"}, killAfterMs);
+    };
+    const fixture::ChildRun full = runChild(-1);
+    QCOMPARE(full.exitCode, 0);
+    const backupset::Examined later = backupset::examine(backup);
+    QVERIFY(later.faults.isEmpty());
+    QCOMPARE(later.date, laterDate);
+
+    int earlierSeen = 0;
+    int laterSeen = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const int delay = killMoment(round, full.msAfterReady);
+        const fixture::ChildRun run = runChild(delay);
+        const QString at = QStringLiteral("round %1, killed after %2 ms").arg(round).arg(delay);
+        QVERIFY2(run.started, qPrintable(at));
+        // The next start carries out a set cut short after its record, and
+        // clears away what was cut short before.
+        QCOMPARE(unfinishedwork::finish(work).result, restoring::Outcome::Result::None);
+        const backupset::Examined set = backupset::examine(backup);
+        QVERIFY2(set.faults.isEmpty(), qPrintable(at + ": " + set.faults.join("\n")));
+        const bool isEarlier = set.date == earlierDate && contents(set) == contents(earlier);
+        const bool isLater = set.date == laterDate && contents(set) == contents(later);
+        QVERIFY2(isEarlier || isLater, qPrintable(at + ": a set of mixed files"));
+        QCOMPARE(QDir(backup).entryList(QDir::Files, QDir::Name),
+                 isEarlier
+                     ? (QStringList{"data.edb", "program", "slys.edb", "wdsj.edb", manifestName})
+                     : (QStringList{"data.edb", "program", "wdsj.edb", manifestName}));
+        QCOMPARE(hiddenFilesIn(backup), QStringList());
+        (isEarlier ? earlierSeen : laterSeen)++;
+    }
+    qInfo("backup took %d ms; after the kills: %d earlier sets, %d later ones", full.msAfterReady,
+          earlierSeen, laterSeen);
+    QVERIFY(earlierSeen > 0 && laterSeen > 0);
+}
+
+void TestBackupCrash::killedRestoreIsFinishedOrUndoneAtStart()
+{
+    const QString root = QDir::currentPath();
+    const QString work = root + "/work";
+    const QString backup = work + "/" + backupFolder;
+    // The set has slys, which the working folder lacks; extra is not in the set.
+    QVERIFY(makeCatalogues("in-set", {"data", "wdsj", "slys"}, "备份"));
+    QVERIFY(backupset::write(root + "/in-set", root + "/set", root + "/program", earlierDate).ok);
+    QVERIFY(makeCatalogues("current", {"data", "wdsj", "extra"}, "现在"));
+    const Files before = cataloguesIn(root + "/current");
+    Files restored = cataloguesIn(root + "/set");
+    restored.insert("extra.edb", before.value("extra.edb"));
+    QVERIFY(QDir().mkpath(work) && QDir::setCurrent(work));
+
+    auto runChild = [&](int killAfterMs) {
+        // Emptied, not removed: it is the children's working directory.
+        QDir(backup).removeRecursively();
+        QDir dir(work);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            dir.remove(name);
+        copyFolder(root + "/current", work);
+        copyFolder(root + "/set", backup);
+        return fixture::runChild({"--restore"}, killAfterMs);
+    };
+    const fixture::ChildRun full = runChild(-1);
+    QCOMPARE(full.exitCode, 0);
+    QCOMPARE(cataloguesIn(work), restored);
+
+    // How each round ended: before the restore began, undone or finished at
+    // the start after it, or finished before the kill.
+    QMap<QString, int> seen;
+    for (int round = 0; round < rounds; ++round) {
+        const int delay = killMoment(round, full.msAfterReady);
+        const fixture::ChildRun run = runChild(delay);
+        const QString at = QStringLiteral("round %1, killed after %2 ms").arg(round).arg(delay);
+        QVERIFY2(run.started, qPrintable(at));
+        const bool begun = QFileInfo::exists(work + "/" + restoring::pendingName);
+
+        // The next start.
+        const restoring::Outcome outcome = unfinishedwork::finish(work);
+        ui::Dialogs::clearShown();
+        unfinishedwork::report(nullptr, outcome);
+        const Files now = cataloguesIn(work);
+        const bool isBefore = now == before;
+        const bool isRestored = now == restored;
+        QVERIFY2(isBefore || isRestored, qPrintable(at + ": mixed catalogues"));
+        QCOMPARE(hiddenFilesIn(work), QStringList());
+        QVERIFY2(backupset::examine(backup).faults.isEmpty(), qPrintable(at));
+
+        const QStringList safety = safetyFoldersIn(backup);
+        if (isRestored) {
+            // The files as they were are all in the safety folder.
+            QCOMPARE(safety.size(), 1);
+            QCOMPARE(cataloguesIn(backup + "/" + safety.first()), before);
+        } else {
+            QCOMPARE(safety, QStringList());
+        }
+        // The user is told what became of a restore that had begun.
+        QStringList told;
+        for (const ui::Dialogs::Shown& shown : ui::Dialogs::shown())
+            told << shown.text;
+        using Result = restoring::Outcome::Result;
+        if (!begun) {
+            QCOMPARE(outcome.result, Result::None);
+            QCOMPARE(told, QStringList());
+        } else if (isRestored) {
+            QCOMPARE(outcome.result, Result::Restored);
+            QCOMPARE(told, QStringList{"上次中断的数据恢复已经完成！"});
+        } else {
+            QCOMPARE(outcome.result, Result::Undone);
+            QCOMPARE(told, QStringList{"上次中断的数据恢复已经撤销，数据未作任何改动！"});
+        }
+        seen[!begun ? (isRestored ? "finished before the kill" : "not begun")
+                    : (isRestored ? "finished at start" : "undone at start")]++;
+    }
+    qInfo("restore took %d ms; after the kills: %d not begun, %d undone at start, %d finished "
+          "at start, %d finished before the kill",
+          full.msAfterReady, seen.value("not begun"), seen.value("undone at start"),
+          seen.value("finished at start"), seen.value("finished before the kill"));
+    QVERIFY(seen.value("undone at start") > 0 && seen.value("finished at start") > 0);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--backup") == 0)
+        return runBackup();
+    if (argc == 2 && std::strcmp(argv[1], "--restore") == 0)
+        return runRestore();
+    QApplication app(argc, argv);
+    TestBackupCrash test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestBackupCrash.moc"
