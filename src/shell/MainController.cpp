@@ -101,11 +101,13 @@ void MainController::connectCommands()
     const std::function<void()> backup = [this] { backupData(m_browsing); };
     const std::function<void()> restore = [this] { restoreData(m_browsing); };
     const std::function<void()> clear = [this] { clearPersonalCatalogue(m_browsing); };
-    const std::function<void()> mail = [&c] { openLink(c.mailLink); };
-    const std::function<void()> upgrade = [] {
-        runUpgrader(QCoreApplication::applicationDirPath());
+    const std::function<void()> mail = [this, &c] { openLink(&m_window, c.mailLink); };
+    const std::function<void()> upgrade = [this] {
+        runUpgrader(&m_window, QCoreApplication::applicationDirPath());
     };
-    const std::function<void()> help = [] { runHelp(); };
+    const std::function<void()> help = [this] {
+        runHelp(&m_window, QCoreApplication::applicationDirPath());
+    };
     const std::function<void()> refresh = [this] { this->refresh(); };
 
     const std::pair<const char*, std::function<void()>> menuCommands[] = {
@@ -123,7 +125,7 @@ void MainController::connectCommands()
         {"Vandrel帮助", help},
         {"许可协议", [this] { openWindow(m_terms); }},
         {"给我来信", mail},
-        {"访问作者主页", [&c] { openLink(c.homePageLink); }},
+        {"访问作者主页", [this, &c] { openLink(&m_window, c.homePageLink); }},
         {"关于", [this] { openWindow(m_about); }},
     };
     for (const auto& [caption, command] : menuCommands)
