@@ -7,6 +7,7 @@
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "DataFiles.h"
+#include "DataFolder.h"
 #include "Dialogs.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"
@@ -97,7 +98,11 @@ void MainController::connectControls()
 void MainController::connectCommands()
 {
     const MainControls& c = m_window.controls();
-    const std::function<void()> systemInfo = [this] { openWindow(m_systemInfo); };
+    const std::function<void()> systemInfo = [this] {
+        const QString information =
+            datafolder::informationFile(QCoreApplication::applicationDirPath());
+        openWindow(m_systemInfo, information);
+    };
     const std::function<void()> backup = [this] { backupData(m_browsing); };
     const std::function<void()> restore = [this] { restoreData(m_browsing); };
     const std::function<void()> clear = [this] { clearPersonalCatalogue(m_browsing); };
