@@ -9,6 +9,7 @@
 #include "DataFiles.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
+#include "EditButtons.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"
 #include "IncompatibilityWindow.h"
@@ -87,10 +88,16 @@ void MainController::connectControls()
     connect(c.nextButton, &QPushButton::clicked, this, [this] { stepForward(m_browsing); });
     connect(c.previousButton, &QPushButton::clicked, this, [this] { stepBack(m_browsing); });
 
-    connect(c.editToolBar, &ui::ToolBar::clicked, this,
-            [this](int index) { onEditToolbarClick(m_browsing, index); });
+    connect(c.editToolBar, &ui::ToolBar::clicked, this, [this, &c](int index) {
+        // 查询 only reads; every other button chooses or makes a change.
+        if (index == Search || !refusedAsReadOnly(c.editToolBar->caption(index)))
+            onEditToolbarClick(m_browsing, index);
+    });
     for (QPushButton* save : {c.recipeSave, c.foodSave})
-        connect(save, &QPushButton::clicked, this, [this] { saveEdit(m_browsing); });
+        connect(save, &QPushButton::clicked, this, [this, save] {
+            if (!refusedAsReadOnly(save->text()))
+                saveEdit(m_browsing);
+        });
     for (QPushButton* cancel : {c.recipeCancel, c.foodCancel})
         connect(cancel, &QPushButton::clicked, this, [this] { cancelEdit(m_browsing); });
 }
@@ -103,9 +110,18 @@ void MainController::connectCommands()
             datafolder::informationFile(QCoreApplication::applicationDirPath());
         openWindow(m_systemInfo, information);
     };
-    const std::function<void()> backup = [this] { backupData(m_browsing); };
-    const std::function<void()> restore = [this] { restoreData(m_browsing); };
-    const std::function<void()> clear = [this] { clearPersonalCatalogue(m_browsing); };
+    const std::function<void()> backup = [this] {
+        if (!refusedAsReadOnly(QStringLiteral("数据备份")))
+            backupData(m_browsing);
+    };
+    const std::function<void()> restore = [this] {
+        if (!refusedAsReadOnly(QStringLiteral("数据恢复")))
+            restoreData(m_browsing);
+    };
+    const std::function<void()> clear = [this] {
+        if (!refusedAsReadOnly(QStringLiteral("数据清空")))
+            clearPersonalCatalogue(m_browsing);
+    };
     const std::function<void()> mail = [this, &c] { openLink(&m_window, c.mailLink); };
     const std::function<void()> upgrade = [this] {
         runUpgrader(&m_window, QCoreApplication::applicationDirPath());
@@ -145,6 +161,17 @@ void MainController::connectCommands()
         if (const auto found = slotCommands.find(slot); found != slotCommands.end())
             found->second();
     });
+}
+
+bool MainController::refusedAsReadOnly(const QString& command)
+{
+    if (!m_browsing.state.readOnly)
+        return false;
+    ui::Dialogs::message(&m_window, QStringLiteral("Vandrel正以只读方式运行，不能修改数据！"),
+                         ui::Dialogs::Warning, QStringLiteral("注意！"), {},
+                         QStringLiteral("“%1”未执行：数据文件夹无法写入。\n文件夹：%2")
+                             .arg(command, QDir::toNativeSeparators(QDir::currentPath())));
+    return true;
 }
 
 void MainController::refresh()
@@ -239,10 +266,11 @@ void MainController::showWindow()
     c.editToolBar->show();
 
     // Made when missing; when it can't be made (a full disk, a read-only
-    // folder) the user hears where and why, and the program goes on.
+    // folder) the user hears where and why, and the program goes on. A
+    // read-only start has told the user so already.
     const std::string personal(catalogues::personal().alias);
     std::error_code error;
-    if (!std::filesystem::exists(personal + ".edb", error) &&
+    if (!m_browsing.state.readOnly && !std::filesystem::exists(personal + ".edb", error) &&
         !m_browsing.store.create(personal, catalogues::personalSchema()) &&
         !std::filesystem::exists(personal + ".edb", error))
         ui::Dialogs::message(&m_window, QStringLiteral("无法建立“我的家庭食疗”数据库！"),
