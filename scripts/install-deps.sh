@@ -12,6 +12,8 @@ packages=(
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
   dpkg-dev file desktop-file-utils appstream time
+  # setpriv, unshare and mount: the tests of a folder that can't be written
+  util-linux mount
 )
 
 missing=()

@@ -9,6 +9,9 @@
 // to every handler that needs it. Texts are GBK byte strings.
 struct ProgramState
 {
+    // The working folder can't be written (read-only, or the disk is full):
+    // browsing and searching go on, every command that writes is refused.
+    bool readOnly = false;
     // -1 until an edit operation has been chosen.
     int editMode = -1;
     // Set by an edit-toolbar click, kept until the next one: the recipe panel's

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -41,7 +42,8 @@ const Row rows[] = {
 
 } // namespace
 
-SystemInfoWindow::SystemInfoWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+SystemInfoWindow::SystemInfoWindow(const QString& informationFile, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_informationFile(informationFile)
 {
     ui::setUpSecondaryWindow(this, "SystemInfoWindow", "Vandrel信息", {50, 50, 329, 230});
 
@@ -56,13 +58,17 @@ SystemInfoWindow::SystemInfoWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     }
     QPushButton* ok = ui::button(this, "按钮1", {128, 176, 56, 24}, "确定");
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
+    // A plain window has no default button of its own.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, ok,
+                &QPushButton::click);
 }
 
 void SystemInfoWindow::onCreated()
 {
-    // The existence test and the reading use the same file.
+    const QString source = QFileInfo(m_informationFile).isFile() ? m_informationFile : iniName;
     IniFile ini;
-    if (!QFileInfo(iniName).isFile() || !ini.read(iniName)) {
+    if (!QFileInfo(iniName).isFile() || !ini.read(source)) {
         ui::Dialogs::message(
             this,
             QStringLiteral(

@@ -8,13 +8,16 @@ class QLabel;
 
 // Vandrel信息: the version, the size of the supplied database files, their
 // entry counts and update times, filled once when the window is created.
-// Version, counts and times come from slxt.ini in the working directory.
+// They are shown when the working directory holds slxt.ini; version, counts
+// and times are read from `informationFile`, the program's own copy, which an
+// upgrade replaces while the working directory's stays as it was first
+// copied. Without that file they are read from the working directory's.
 class SystemInfoWindow final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SystemInfoWindow(QWidget* owner);
+    SystemInfoWindow(const QString& informationFile, QWidget* owner);
 
     // The created event: fills the value labels.
     void onCreated();
@@ -23,5 +26,6 @@ public:
     static QString sizeText(std::uint64_t bytes);
 
 private:
+    QString m_informationFile;
     QLabel* m_values[19] = {}; // by label number, 标签7 .. 标签18
 };

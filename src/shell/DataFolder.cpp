@@ -69,6 +69,16 @@ QString shippedFolder(const QString& programFolder)
     return QDir::cleanPath(programFolder + QStringLiteral("/../share/vandrel/catalogues"));
 }
 
+QString informationFile(const QString& programFolder)
+{
+    for (const QString& folder : {programFolder, shippedFolder(programFolder)}) {
+        const QFileInfo file(QDir(folder).filePath(QStringLiteral("slxt.ini")));
+        if (file.isFile())
+            return QDir::cleanPath(file.absoluteFilePath());
+    }
+    return {};
+}
+
 bool fillMissing(const QString& shipped, const QString& folder, QString& error)
 {
     const QDir from(shipped);

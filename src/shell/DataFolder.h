@@ -37,6 +37,11 @@ QString userDataFolder();
 // <prefix>/share/vandrel beside <prefix>/bin.
 QString shippedFolder(const QString& programFolder);
 
+// The information file (slxt.ini) that came with this program, which an
+// upgrade replaces: beside the program in the build folder, else with the
+// shipped catalogues. Empty when neither place has one.
+QString informationFile(const QString& programFolder);
+
 // Copies every file of `shipped` that `folder` lacks into it. A file that is
 // there is never replaced, and a copy is moved into place only when whole.
 // False, with the cause, when a copy fails.

@@ -7,7 +7,9 @@
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "DataFiles.h"
+#include "DataFolder.h"
 #include "Dialogs.h"
+#include "EditButtons.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"
 #include "IncompatibilityWindow.h"
@@ -91,10 +93,16 @@ void MainController::connectControls()
     connect(c.nextButton, &QPushButton::clicked, this, [this] { stepForward(m_browsing); });
     connect(c.previousButton, &QPushButton::clicked, this, [this] { stepBack(m_browsing); });
 
-    connect(c.editToolBar, &ui::ToolBar::clicked, this,
-            [this](int index) { onEditToolbarClick(m_browsing, index); });
+    connect(c.editToolBar, &ui::ToolBar::clicked, this, [this, &c](int index) {
+        // 查询 only reads; every other button chooses or makes a change.
+        if (index == Search || !refusedAsReadOnly(c.editToolBar->caption(index)))
+            onEditToolbarClick(m_browsing, index);
+    });
     for (QPushButton* save : {c.recipeSave, c.foodSave})
-        connect(save, &QPushButton::clicked, this, [this] { saveEdit(m_browsing); });
+        connect(save, &QPushButton::clicked, this, [this, save] {
+            if (!refusedAsReadOnly(save->text()))
+                saveEdit(m_browsing);
+        });
     for (QPushButton* cancel : {c.recipeCancel, c.foodCancel})
         connect(cancel, &QPushButton::clicked, this, [this] { cancelEdit(m_browsing); });
 }
@@ -102,16 +110,35 @@ void MainController::connectControls()
 void MainController::connectCommands()
 {
     const MainControls& c = m_window.controls();
-    const std::function<void()> systemInfo = [this] { openWindow(m_systemInfo); };
-    const std::function<void()> backup = [this] { backupData(m_browsing); };
-    const std::function<void()> restore = [this] { restoreData(m_browsing); };
-    const std::function<void()> clear = [this] { clearPersonalCatalogue(m_browsing); };
-    const std::function<void()> mail = [&c] { openLink(c.mailLink); };
-    const std::function<void()> upgrade = [this] {
-        if (mayClearPanel(m_browsing))
-            runUpgrader(QCoreApplication::applicationDirPath());
+    const std::function<void()> systemInfo = [this] {
+        const QString information =
+            datafolder::informationFile(QCoreApplication::applicationDirPath());
+        openWindow(m_systemInfo, information);
     };
-    const std::function<void()> help = [] { runHelp(); };
+    const std::function<void()> backup = [this] {
+        if (!refusedAsReadOnly(QStringLiteral("数据备份")))
+            backupData(m_browsing);
+    };
+    const std::function<void()> restore = [this] {
+        if (!refusedAsReadOnly(QStringLiteral("数据恢复")))
+            restoreData(m_browsing);
+    };
+    const std::function<void()> clear = [this] {
+        if (!refusedAsReadOnly(QStringLiteral("数据清空")))
+            clearPersonalCatalogue(m_browsing);
+    };
+    const std::function<void()> mail = [this, &c] { openLink(&m_window, c.mailLink); };
+    const std::function<void()> upgrade = [this] {
+        // The program ends once the upgrader starts: text typed for an edit
+        // is asked about first.
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        if (hasUpgrader(programFolder) && !mayClearPanel(m_browsing))
+            return;
+        runUpgrader(&m_window, programFolder);
+    };
+    const std::function<void()> help = [this] {
+        runHelp(&m_window, QCoreApplication::applicationDirPath());
+    };
     const std::function<void()> refresh = [this] { this->refresh(); };
 
     const std::pair<const char*, std::function<void()>> menuCommands[] = {
@@ -129,7 +156,7 @@ void MainController::connectCommands()
         {"Vandrel帮助", help},
         {"许可协议", [this] { openWindow(m_terms); }},
         {"给我来信", mail},
-        {"访问作者主页", [&c] { openLink(c.homePageLink); }},
+        {"访问作者主页", [this, &c] { openLink(&m_window, c.homePageLink); }},
         {"关于", [this] { openWindow(m_about); }},
     };
     for (const auto& [caption, command] : menuCommands)
@@ -144,6 +171,17 @@ void MainController::connectCommands()
         if (const auto found = slotCommands.find(slot); found != slotCommands.end())
             found->second();
     });
+}
+
+bool MainController::refusedAsReadOnly(const QString& command)
+{
+    if (!m_browsing.state.readOnly)
+        return false;
+    ui::Dialogs::message(&m_window, QStringLiteral("Vandrel正以只读方式运行，不能修改数据！"),
+                         ui::Dialogs::Warning, QStringLiteral("注意！"), {},
+                         QStringLiteral("“%1”未执行：数据文件夹无法写入。\n文件夹：%2")
+                             .arg(command, QDir::toNativeSeparators(QDir::currentPath())));
+    return true;
 }
 
 void MainController::refresh()
@@ -247,10 +285,11 @@ void MainController::showWindow()
     c.editToolBar->show();
 
     // Made when missing; when it can't be made (a full disk, a read-only
-    // folder) the user hears where and why, and the program goes on.
+    // folder) the user hears where and why, and the program goes on. A
+    // read-only start has told the user so already.
     const std::string personal(catalogues::personal().alias);
     std::error_code error;
-    if (!std::filesystem::exists(personal + ".edb", error) &&
+    if (!m_browsing.state.readOnly && !std::filesystem::exists(personal + ".edb", error) &&
         !m_browsing.store.create(personal, catalogues::personalSchema()) &&
         !std::filesystem::exists(personal + ".edb", error))
         ui::Dialogs::message(&m_window, QStringLiteral("无法建立“我的家庭食疗”数据库！"),

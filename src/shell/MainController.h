@@ -49,6 +49,9 @@ private:
     void connectControls();
     void connectCommands();
     void refresh();
+    // In a read-only start, says that `command` writes and is not carried
+    // out: true then.
+    bool refusedAsReadOnly(const QString& command);
     // A database turned out damaged: says so, closes it and, when it is the
     // catalogue shown, empties the tree and the panels.
     void onDamage(const std::string& alias, const std::string& message);

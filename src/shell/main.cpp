@@ -2,6 +2,7 @@
 #include "Catalogues.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
+#include "FolderLock.h"
 #include "MainController.h"
 #include "MainWindow.h"
 #include "RecordStore.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFont>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QTimer>
 #include <QTranslator>
 
@@ -68,24 +68,20 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // One program per working directory: a second one would write the same
-    // catalogues. The lock names its owner's process, so one left by a crash
-    // is taken over.
-    QLockFile lock(QStringLiteral(".vandrel.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock()) {
-        ui::Dialogs::message(nullptr, QStringLiteral("Vandrel已在这个文件夹中运行！"),
-                             ui::Dialogs::Information, QStringLiteral("注意！"),
-                             QDir::toNativeSeparators(QDir::currentPath()));
+    // One program per working directory; one that can't write there runs
+    // read-only.
+    ProgramState state;
+    FolderLock lock(QDir::currentPath());
+    if (!takeFolderLock(lock, state))
         return 1;
-    }
     // A backup or restore cut short is dealt with before any catalogue is read
-    // or a missing one brought in.
-    unfinishedwork::report(nullptr, unfinishedwork::finish(QDir::currentPath()));
+    // or a missing one brought in; a folder that can't be written must wait.
+    if (!state.readOnly)
+        unfinishedwork::report(nullptr, unfinishedwork::finish(QDir::currentPath()));
     // The first start in the user's folder brings the shipped catalogues in;
     // a later one adds only what is missing, so nothing of the user's is lost.
     QString fillError;
-    if (intoUserData &&
+    if (intoUserData && !state.readOnly &&
         !datafolder::fillMissing(datafolder::shippedFolder(QApplication::applicationDirPath()),
                                  folder, fillError))
         ui::Dialogs::message(nullptr, QStringLiteral("无法复制随软件提供的数据库！"),
@@ -93,7 +89,6 @@ int main(int argc, char** argv)
 
     // The main catalogue is read while the window is built.
     CatalogueReading reading(std::string(catalogues::mainCatalogue().alias));
-    ProgramState state;
     RecordStore store;
     MainWindow window;
     MainController controller(store, state, window);

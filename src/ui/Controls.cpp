@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOptionGroupBox>
 
 namespace ui {
@@ -112,6 +113,9 @@ void setUpSecondaryWindow(QWidget* window, const QString& name, const QString& c
     window->setWindowTitle(caption);
     placeWindow(window, outer);
     nameControlsWhenShown(window);
+    // Closed as its close box does, with the window's own closing steps.
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated,
+                     window, &QWidget::close);
 }
 
 QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,

@@ -34,8 +34,9 @@ QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,
 QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geometry);
 
 // Makes `window` one of the program's secondary windows: named, captioned,
-// placed by its layout's outer rectangle (see placeWindow), deleted when it is
-// closed, and no reason for the program to go on once the main window closes.
+// placed by its layout's outer rectangle (see placeWindow), closed by Esc,
+// deleted when it is closed, and no reason for the program to go on once the
+// main window closes.
 void setUpSecondaryWindow(QWidget* window, const QString& name, const QString& caption,
                           const QRect& outer);
 

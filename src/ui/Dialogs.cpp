@@ -2,12 +2,18 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QQueue>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QTextEdit>
 
 namespace ui::Dialogs {
 
@@ -39,6 +45,11 @@ constexpr int kButtonsMask = 0x0F;
 constexpr int kYesNoCancelButtons = 3;
 constexpr int kYesNoButtons = 4;
 constexpr int kIconMask = 0x70;
+
+// Beside its words a title bar holds the window's icon and its three buttons.
+constexpr int kTitleBarRoom = 150;
+// Text measured in fractions of a pixel may need one more to stay on its line.
+constexpr int kRoundingRoom = 4;
 
 int buttonsOf(int code)
 {
@@ -90,6 +101,59 @@ QString titleOrDefault(const QString& title)
     return title.isEmpty() ? defaultTitle() : title;
 }
 
+// The most QMessageBox ever makes of its width on `box`'s screen.
+int widestBox(const QWidget& box)
+{
+    const int screenWidth = box.screen()->availableGeometry().width();
+    return screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
+}
+
+// What a window manager's title bar needs to show `title` whole.
+int titleBarWidth(const QWidget& box, const QString& title)
+{
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    return qMin(QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarRoom, widestBox(box));
+}
+
+// A box sizes itself to its texts, and leaves its title 50 pixels, while a
+// window manager's title bar also holds an icon and three buttons: a short
+// box showed "V…". Its note (a folder, a file) wraps even inside a path. Both
+// get the width they need, up to the most QMessageBox ever takes; details
+// scroll sideways instead of wrapping.
+void widen(QMessageBox& box, const QString& title, const QString& note)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int widest = widestBox(box);
+    grid->addItem(new QSpacerItem(titleBarWidth(box, title), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+
+    auto* noteLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (noteLabel && grid->indexOf(noteLabel) >= 0) {
+        const QFontMetrics metrics(noteLabel->font());
+        int noteWidth = 0;
+        for (const QString& line : note.split(QLatin1Char('\n')))
+            noteWidth = qMax(noteWidth, metrics.horizontalAdvance(line));
+        int row = 0;
+        int column = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(noteLabel), &row, &column, &rowSpan, &columnSpan);
+        const QMargins margins = noteLabel->contentsMargins();
+        const int labelWidth =
+            noteWidth + margins.left() + margins.right() + 2 * noteLabel->margin() + kRoundingRoom;
+        grid->addItem(new QSpacerItem(qMin(labelWidth, widest - grid->contentsMargins().left() -
+                                                           grid->contentsMargins().right()),
+                                      0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), column, 1, columnSpan);
+    }
+    if (auto* details = box.findChild<QTextEdit*>())
+        details->setLineWrapMode(QTextEdit::NoWrap);
+}
+
 } // namespace
 
 QString defaultTitle()
@@ -112,6 +176,7 @@ Answer message(QWidget* parent, const QString& text, int code, const QString& ti
     QMessageBox box(iconOf(code), shownTitle, text, QMessageBox::NoButton, parent);
     box.setDetailedText(details);
     box.setInformativeText(note);
+    widen(box, shownTitle, note);
     if (buttonsOf(code) != kYesNoButtons && buttonsOf(code) != kYesNoCancelButtons) {
         QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
@@ -162,6 +227,11 @@ bool input(QWidget* parent, const QString& prompt, const QString& title, QString
     box.setTextValue({});
     box.setOkButtonText(QStringLiteral("确定"));
     box.setCancelButtonText(QStringLiteral("取消"));
+    // The box's layout sets its size: the text field carries the width.
+    if (auto* field = box.findChild<QLineEdit*>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(titleBarWidth(box, shownTitle) - margins.left() - margins.right());
+    }
     const bool ok = box.exec() == QDialog::Accepted;
     // A cancelled box leaves no half-typed text behind.
     text = ok ? box.textValue() : QString();

@@ -1,8 +1,11 @@
 #include "PictureButton.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
+
+#include <utility>
 
 namespace ui {
 
@@ -16,8 +19,91 @@ constexpr QColor kHotFrame(0xF0, 0x8A, 0x00);
 constexpr QColor kWords(0x1A, 0x4F, 0xA0);
 constexpr QColor kDisabledWords(0x9A, 0x9A, 0x9A);
 
-// The pictures are only 15 px high: a larger font would not fit.
+// The program's own size where it fits; the pictures are only 15 px high.
 constexpr int kWordsPixelSize = 12;
+constexpr int kSmallestPixelSize = 8;
+// Between the frame and the words, a row and a column of face on every side.
+constexpr int kFrameAndGap = 2;
+// Measured with the words: common ideographs that reach furthest up and
+// down, so that every caption of a row of buttons gets one size and one level.
+const QString kReference = QStringLiteral("国据中");
+
+// Ink is what stands out from the face by more than a sixth of the words'
+// contrast: fainter antialiasing can hardly be told from the face.
+constexpr int kFaintest = 6;
+
+// The looks the words are measured in: hot has the normal face and words,
+// and the disabled words are paler than these.
+struct Colours
+{
+    QColor face;
+    QColor words;
+};
+const Colours kLooks[] = {{kFace, kWords}, {kPressedFace, kWords}};
+
+// The first and last pixel rows that `text` covers when drawn in `font` on
+// baseline `baseline` of a picture `height` high, in any look, found by
+// drawing it: antialiasing reaches further than a glyph's outline, and
+// further on some faces than on others. {0, -1} for none.
+std::pair<int, int> inkRows(const QString& text, const QFont& font, int baseline, int width,
+                            int height)
+{
+    int first = -1;
+    int last = -1;
+    for (const Colours& look : kLooks) {
+        QImage scratch(width, height, QImage::Format_RGB32);
+        scratch.fill(look.face);
+        QPainter painter(&scratch);
+        painter.setFont(font);
+        painter.setPen(look.words);
+        painter.drawText(QPointF(0, baseline), text);
+        painter.end();
+        const int face = look.face.lightness();
+        const int faintest = (face - look.words.lightness()) / kFaintest;
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const int r = qRed(row[x]);
+                const int g = qGreen(row[x]);
+                const int b = qBlue(row[x]);
+                const int lightness = (qMax(r, qMax(g, b)) + qMin(r, qMin(g, b))) / 2;
+                if (face - lightness > faintest) {
+                    first = first < 0 ? y : qMin(first, y);
+                    last = qMax(last, y);
+                    break;
+                }
+            }
+        }
+    }
+    return {first < 0 ? 0 : first, last};
+}
+
+struct WordsPlace
+{
+    QFont font;
+    int baseline = 0;
+};
+
+// The largest size up to the program's whose ink stays clear of the frame,
+// and the baseline that centres that ink between the frame's rows.
+WordsPlace placeWords(const QString& words, QSize size)
+{
+    QFont font = QApplication::font();
+    const QString measured = words + kReference;
+    const int room = size.height() - 2 * kFrameAndGap;
+    for (int pixels = kWordsPixelSize;; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        // Drawn with room to spare above and below, so no row is cut off.
+        const int scratchHeight = 3 * metrics.height();
+        const int scratchBaseline = metrics.height() + metrics.ascent();
+        const auto [top, bottom] = inkRows(measured, font, scratchBaseline,
+                                           metrics.horizontalAdvance(measured), scratchHeight);
+        const int inkHeight = bottom - top + 1;
+        if (inkHeight <= room || pixels == kSmallestPixelSize)
+            return {font, scratchBaseline - top + kFrameAndGap + qMax(0, room - inkHeight) / 2};
+    }
+}
 
 } // namespace
 
@@ -57,20 +143,13 @@ QPixmap PictureButton::wordsPicture(const QString& words, QSize size, Look look)
     picture.fill(look == Pressed ? kPressedFace : kFace);
 
     QPainter painter(&picture);
-    QFont font = QApplication::font();
-    font.setPixelSize(kWordsPixelSize);
-    painter.setFont(font);
+    // The font's line box (about 17 px for a CJK font) is taller than the
+    // picture, so the words' ink is placed instead.
+    const WordsPlace place = placeWords(words, size);
+    painter.setFont(place.font);
     painter.setPen(look == Disabled ? kDisabledWords : kWords);
-    // The font's line box (about 17 px for a CJK font) is taller than the picture,
-    // so centre the ink of an ideograph instead; one reference glyph for all
-    // buttons keeps the words of a row of them on one level.
-    const QFontMetricsF metrics(font);
-    QRectF ink = metrics.tightBoundingRect(QStringLiteral("中"));
-    if (ink.isEmpty())
-        ink = QRectF(0, -metrics.ascent(), 0, metrics.height());
-    const qreal baseline = (size.height() - ink.height()) / 2.0 - ink.top();
-    const qreal left = (size.width() - metrics.horizontalAdvance(words)) / 2.0;
-    painter.drawText(QPointF(left, baseline), words);
+    const qreal left = (size.width() - QFontMetricsF(place.font).horizontalAdvance(words)) / 2.0;
+    painter.drawText(QPointF(left, place.baseline), words);
 
     // The frame goes on last, so that long words never break it.
     const QColor frameColour = look == Hot        ? kHotFrame
@@ -79,6 +158,11 @@ QPixmap PictureButton::wordsPicture(const QString& words, QSize size, Look look)
     painter.setPen(frameColour);
     painter.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
     return picture;
+}
+
+QFont PictureButton::wordsFont(const QString& words, QSize size)
+{
+    return placeWords(words, size).font;
 }
 
 void PictureButton::setWords(const QString& words)

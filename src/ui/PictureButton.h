@@ -28,7 +28,11 @@ public:
 
     // The four looks of a button that shows `words`: blue words on a light face,
     // an orange frame when hot, a darker face when pressed, grey words when disabled.
+    // The words keep a pixel of face between them and the frame.
     static QPixmap wordsPicture(const QString& words, QSize size, Look look);
+    // The font the words are drawn in: the application's, at its size or
+    // smaller where the picture is too low for that.
+    static QFont wordsFont(const QString& words, QSize size);
     void setWords(const QString& words);
 
     QSize sizeHint() const override;

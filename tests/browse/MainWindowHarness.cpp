@@ -58,14 +58,22 @@ void typeText(QWidget* box, const QString& text)
 
 } // namespace
 
-MainWindowHarness::MainWindowHarness() : m_oldDir(QDir::currentPath())
+MainWindowHarness::MainWindowHarness() : MainWindowHarness(QString()) {}
+
+MainWindowHarness::MainWindowHarness(const QString& folder)
+    : m_oldDir(QDir::currentPath()), m_folder(folder)
 {
     // The face and size the program's entry sets, so rows and captions measure alike.
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(12);
     QApplication::setFont(font);
-    if (m_dir.isValid())
-        QDir::setCurrent(m_dir.path());
+    if (m_folder.isEmpty()) {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        if (m_temporary->isValid())
+            m_folder = m_temporary->path();
+    }
+    if (!m_folder.isEmpty())
+        QDir::setCurrent(m_folder);
     ui::Dialogs::setTestMode(true);
     ui::Dialogs::clearShown();
     clearClassXPCalls();
@@ -82,12 +90,12 @@ MainWindowHarness::~MainWindowHarness()
 
 bool MainWindowHarness::isValid() const
 {
-    return m_dir.isValid() && QDir::currentPath() == QDir(m_dir.path()).canonicalPath();
+    return !m_folder.isEmpty() && QDir::currentPath() == QDir(m_folder).canonicalPath();
 }
 
 QString MainWindowHarness::filePath(const QString& name) const
 {
-    return m_dir.filePath(name);
+    return QDir(m_folder).filePath(name);
 }
 
 bool MainWindowHarness::makeCatalogue(const QString& alias, const Entries& entries)

@@ -9,6 +9,7 @@
 #include <QModelIndex>
 #include <QStringList>
 #include <QTemporaryDir>
+
 #include <memory>
 
 namespace harness {
@@ -24,6 +25,8 @@ class MainWindowHarness
 {
 public:
     MainWindowHarness();
+    // Works in `folder` as it is, which outlives the harness.
+    explicit MainWindowHarness(const QString& folder);
     ~MainWindowHarness();
     MainWindowHarness(const MainWindowHarness&) = delete;
     MainWindowHarness& operator=(const MainWindowHarness&) = delete;
@@ -92,7 +95,8 @@ public:
 
 private:
     QString m_oldDir;
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_temporary; // when the harness made its folder
+    QString m_folder;
 
 public:
     RecordStore store;

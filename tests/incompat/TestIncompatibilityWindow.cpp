@@ -221,15 +221,16 @@ void TestIncompatibilityWindow::pagingAndSearching()
 
 void TestIncompatibilityWindow::closing_data()
 {
-    QTest::addColumn<bool>("byQuit");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("foodPanel");
-    QTest::newRow("close box: the main catalogue") << false << false;
-    QTest::newRow("退出: the foods catalogue") << true << true;
+    QTest::newRow("close box: the main catalogue") << "close box" << false;
+    QTest::newRow("Esc: the main catalogue") << "Esc" << false;
+    QTest::newRow("退出: the foods catalogue") << "退出" << true;
 }
 
 void TestIncompatibilityWindow::closing()
 {
-    QFETCH(bool, byQuit);
+    QFETCH(QString, how);
     QFETCH(bool, foodPanel);
 
     MainWindowHarness h;
@@ -238,10 +239,15 @@ void TestIncompatibilityWindow::closing()
     h.chooseMenuItem("食物相克查询");
     QWidget* window = incompatibilityWindow();
     QVERIFY(window);
-    if (byQuit)
+    if (how == "退出") {
         run("退出");
-    else
+    } else if (how == "Esc") {
+        window->activateWindow(); // as the desktop does with a window that opens
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+    } else {
         window->close();
+    }
     QTRY_VERIFY(!incompatibilityWindow());
 
     QVERIFY(!h.store.isOpen("xksj"));

@@ -1,5 +1,6 @@
 #include "MainWindowHarness.h"
 
+#include "DataFolder.h"
 #include "Dialogs.h"
 #include "PrintPreviewWindow.h"
 #include "StoreFixture.h"
@@ -7,8 +8,10 @@
 #include "Text.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +46,29 @@ QByteArray iniFile()
                         "xksj=2026年3月4日\r\n"));
 }
 
+// The one an earlier version copied into the working folder.
+QByteArray olderIniFile()
+{
+    return QByteArray::fromStdString(
+        text::utf8ToGbk("[zxbb]\r\nrjbb=2.0\r\n[sjkdx]\r\nslsj=60\r\nswsj=40\r\nyssj=30\r\n"
+                        "[cjsj]\r\nslsj=2025年1月1日\r\nswsj=2025年1月2日\r\nyssj=2025年1月3日\r\n"
+                        "xksj=2025年1月4日\r\n"));
+}
+
+const QStringList iniValues{"V2.381",       "70",           "47",           "43",
+                            "2026年3月1日", "2026年3月2日", "2026年3月3日", "2026年3月4日"};
+const QStringList olderIniValues{"V2.0",         "60",           "40",           "30",
+                                 "2025年1月1日", "2025年1月2日", "2025年1月3日", "2025年1月4日"};
+
+// The labels of version, counts and times, in the order of iniValues.
+QStringList iniLabels(const QWidget* window)
+{
+    QStringList values;
+    for (int n : {7, 10, 11, 12, 8, 14, 16, 18})
+        values << window->findChild<QLabel*>(QStringLiteral("标签%1").arg(n))->text();
+    return values;
+}
+
 // The composed text, built here piece by piece from the table of pieces.
 QByteArray expectedText(const QStringList& fields) // category, name, then 3 .. 6
 {
@@ -75,6 +101,11 @@ private slots:
     void systemInformation_data();
     void systemInformation();
     void systemInformationWithoutIniFile();
+    void systemInformationSource_data();
+    void systemInformationSource();
+    void systemInformationOfTheBuild();
+    void keysCloseWindows_data();
+    void keysCloseWindows();
     void printPreview_data();
     void printPreview();
     void printPreviewSavesAndPrints();
@@ -108,7 +139,7 @@ void TestInfoWindows::systemInformation()
     ui::Dialogs::setTestMode(true);
     ui::Dialogs::clearShown();
 
-    SystemInfoWindow window(nullptr);
+    SystemInfoWindow window(QString(), nullptr);
     window.onCreated();
     QDir::setCurrent(old);
     QCOMPARE(window.windowTitle(), QStringLiteral("Vandrel信息"));
@@ -139,6 +170,118 @@ void TestInfoWindows::systemInformationWithoutIniFile()
     // 确定 closes it.
     QTest::mouseClick(window->findChild<QPushButton*>("按钮1"), Qt::LeftButton);
     QTRY_VERIFY(!openWindow("SystemInfoWindow"));
+}
+
+void TestInfoWindows::systemInformationSource_data()
+{
+    QTest::addColumn<bool>("programFile");  // the program has its own slxt.ini
+    QTest::addColumn<bool>("workingFile");  // the working folder has one, older
+    QTest::addColumn<QStringList>("shown"); // empty: the labels keep their captions
+    QTest::newRow("the program's, not the older copy") << true << true << iniValues;
+    QTest::newRow("the working folder's when the program has none")
+        << false << true << olderIniValues;
+    QTest::newRow("none in the working folder") << true << false << QStringList();
+}
+
+void TestInfoWindows::systemInformationSource()
+{
+    QFETCH(bool, programFile);
+    QFETCH(bool, workingFile);
+    QFETCH(QStringList, shown);
+
+    QTemporaryDir program;
+    QTemporaryDir work;
+    QVERIFY(program.isValid() && work.isValid());
+    const QString information = program.filePath("slxt.ini");
+    if (programFile)
+        QVERIFY(writeFile(information, iniFile()));
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    if (workingFile)
+        QVERIFY(writeFile("slxt.ini", olderIniFile()));
+    ui::Dialogs::setTestMode(true);
+    ui::Dialogs::clearShown();
+
+    SystemInfoWindow window(information, nullptr);
+    window.onCreated();
+    QDir::setCurrent(old);
+    if (shown.isEmpty()) {
+        QCOMPARE(ui::Dialogs::shown().size(), 1);
+        QCOMPARE(iniLabels(&window), QStringList(8, "标签"));
+    } else {
+        QCOMPARE(ui::Dialogs::shown().size(), 0);
+        QCOMPARE(iniLabels(&window), shown);
+    }
+}
+
+void TestInfoWindows::systemInformationOfTheBuild()
+{
+    // The tests stand beside the program, as does the build's own slxt.ini.
+    const QString built = QDir(QCoreApplication::applicationDirPath()).filePath("slxt.ini");
+    QCOMPARE(fixture::fileBytes(built), fixture::fileBytes(VANDREL_DATA_DIR "/slxt.ini"));
+    QCOMPARE(datafolder::informationFile(QCoreApplication::applicationDirPath()),
+             QFileInfo(built).absoluteFilePath());
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid() && h.makeCatalogue("data", {}) && writeFile("slxt.ini", olderIniFile()) &&
+            h.start());
+    h.chooseMenuItem("系统信息");
+    QWidget* window = openWindow("SystemInfoWindow");
+    QVERIFY(window);
+    QVERIFY(messages().isEmpty());
+    QCOMPARE(iniLabels(window), (QStringList{"V2.381", "70", "47", "43", "2026-12-01", "2026-11-20",
+                                             "2026-11-25", "2026-11-18"}));
+}
+
+void TestInfoWindows::keysCloseWindows_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("pressesOk"); // the key presses 确定 (按钮1)
+
+    QTest::newRow("系统信息, Esc") << "系统信息"
+                                   << "SystemInfoWindow" << int(Qt::Key_Escape) << false;
+    QTest::newRow("系统信息, Return") << "系统信息"
+                                      << "SystemInfoWindow" << int(Qt::Key_Return) << true;
+    QTest::newRow("系统信息, Enter") << "系统信息"
+                                     << "SystemInfoWindow" << int(Qt::Key_Enter) << true;
+    QTest::newRow("关于, Esc") << "关于"
+                               << "AboutWindow" << int(Qt::Key_Escape) << false;
+    QTest::newRow("许可协议, Esc") << "许可协议"
+                                   << "TermsWindow" << int(Qt::Key_Escape) << false;
+    QTest::newRow("打印输出, Esc") << "打印输出"
+                                   << "PrintPreviewWindow" << int(Qt::Key_Escape) << false;
+    QTest::newRow("食物相克查询, Esc") << "食物相克查询"
+                                       << "IncompatibilityWindow" << int(Qt::Key_Escape) << false;
+}
+
+void TestInfoWindows::keysCloseWindows()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, window);
+    QFETCH(int, key);
+    QFETCH(bool, pressesOk);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid() && h.makeCatalogue("data", {{"类", "名"}}) &&
+            h.makeCatalogue("xksj", {{"鸡蛋", "豆浆", "说法"}}) &&
+            writeFile("slxt.ini", iniFile()) && h.start());
+    h.chooseMenuItem(menuItem);
+    QWidget* opened = openWindow(window);
+    QVERIFY(opened);
+    // As the desktop does with a window that opens.
+    opened->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), opened);
+    int okPresses = 0;
+    if (auto* ok = opened->findChild<QPushButton*>("按钮1"))
+        connect(ok, &QPushButton::clicked, [&okPresses] { ++okPresses; });
+    // The key goes where the window's focus is, as a user's would.
+    QWidget* focus = opened->focusWidget() ? opened->focusWidget() : opened;
+    QTest::keyClick(focus, Qt::Key(key));
+    QTRY_VERIFY(!openWindow(window));
+    QCOMPARE(okPresses, pressesOk ? 1 : 0);
+    QVERIFY(h.window().isVisible());
 }
 
 void TestInfoWindows::printPreview_data()

@@ -1,6 +1,5 @@
 #include "MainWindowHarness.h"
 
-#include "ChildProcess.h"
 #include "Dialogs.h"
 #include "OutsideCommands.h"
 #include "TreeView.h"
@@ -10,10 +9,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace harness;
@@ -44,8 +46,8 @@ QStringList openWindows()
     return names;
 }
 
-// The child: the real window in the working directory, then one command that
-// must end the program with exit code 0 on its own.
+// The child: the real window in the working directory, then 升级, which
+// either ends the program with exit code 0 on its own or says why it can't.
 int runUpgradeCommand(const QString& how)
 {
     int argc = 1;
@@ -59,7 +61,23 @@ int runUpgradeCommand(const QString& how)
         h.chooseMenuItem("软件在线升级");
     else
         h.clickToolbarSlot(9);
-    return 3; // still running: the command did not end the program
+    for (const ui::Dialogs::Shown& box : ui::Dialogs::shown())
+        std::printf("%s\n", qPrintable(message(box.code, box.title, box.text) + '|' + box.note));
+    return h.window().isVisible() ? 3 : 4; // still running, its window open
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// An upgrader that leaves a mark beside itself.
+bool writeUpgrader(const QString& folder)
+{
+    const QString path = QDir(folder).filePath("Vandrel智能升级");
+    return writeFile(path, "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n") &&
+           QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
 }
 
 } // namespace
@@ -71,9 +89,14 @@ class TestCommands final : public QObject
 private slots:
     void commandReachesItsAction_data();
     void commandReachesItsAction();
-    void upgradeEndsTheProgram_data();
-    void upgradeEndsTheProgram();
-    void upgraderStartedWhenPresent();
+    void upgrade_data();
+    void upgrade();
+    void hasUpgrader_data();
+    void hasUpgrader();
+    void outsideCommandFails_data();
+    void outsideCommandFails();
+    void helpGuide_data();
+    void helpGuide();
 };
 
 void TestCommands::commandReachesItsAction_data()
@@ -171,49 +194,178 @@ void TestCommands::commandReachesItsAction()
     }
 }
 
-void TestCommands::upgradeEndsTheProgram_data()
+void TestCommands::upgrade_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("menu 软件在线升级") << "menu";
-    QTest::newRow("slot 9") << "slot";
+    QTest::addColumn<bool>("present"); // the upgrader beside the program
+    for (const bool present : {true, false}) {
+        const char* which = present ? "upgrader there" : "no upgrader";
+        QTest::addRow("menu 软件在线升级, %s", which) << "menu" << present;
+        QTest::addRow("slot 9, %s", which) << "slot" << present;
+    }
 }
 
-void TestCommands::upgradeEndsTheProgram()
+void TestCommands::upgrade()
 {
     QFETCH(QString, how);
-    QTemporaryDir dir;
-    const QString old = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-    const fixture::ChildRun run = fixture::runChild({"--upgrade", how}, -1);
-    QDir::setCurrent(old);
-    QCOMPARE(run.exitCode, 0);
+    QFETCH(bool, present);
+
+    // A copy of this program in a folder of its own, which is where the
+    // command looks for the upgrader.
+    QTemporaryDir programFolder;
+    QTemporaryDir work;
+    QVERIFY(programFolder.isValid() && work.isValid());
+    const QString program = programFolder.filePath("vandrel-test");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    if (present)
+        QVERIFY(writeUpgrader(programFolder.path()));
+
+    QProcess child;
+    child.setWorkingDirectory(work.path());
+    child.start(program, {"--upgrade", how});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    if (present) {
+        QCOMPARE(child.exitCode(), 0);
+        QTRY_VERIFY(QFile::exists(programFolder.filePath("started")));
+        return;
+    }
+    QCOMPARE(child.exitCode(), 3);
+    const QString upgrader = QDir::toNativeSeparators(
+        QDir(QFileInfo(program).canonicalPath()).filePath("Vandrel智能升级"));
+    QCOMPARE(output, message(48, "注意！", "未找到升级程序！") + "|查找位置：" + upgrader + '\n');
 }
 
-void TestCommands::upgraderStartedWhenPresent()
+void TestCommands::hasUpgrader_data()
 {
-    // An upgrader that leaves a mark; the child ends at once either way.
-    QTemporaryDir dir;
-    const QString upgrader = dir.filePath("Vandrel智能升级");
-    QFile script(upgrader);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
-    script.close();
-    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    QTest::addColumn<QString>("what"); // what stands there under the upgrader's name
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a program") << "program" << true;
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("a file that is no program") << "file" << false;
+    QTest::newRow("a folder") << "folder" << false;
+}
 
-    QCOMPARE(fixture::runChild({"--upgrader", dir.path()}, -1).exitCode, 0);
-    QTRY_VERIFY(QFile::exists(dir.filePath("started")));
-    QVERIFY(QFile::remove(upgrader));
-    QCOMPARE(fixture::runChild({"--upgrader", dir.path()}, -1).exitCode, 0);
+void TestCommands::hasUpgrader()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, found);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("Vandrel智能升级");
+    if (what == "program")
+        QVERIFY(writeUpgrader(dir.path()));
+    else if (what == "file")
+        QVERIFY(writeFile(path, "#!/bin/sh\n"));
+    else if (what == "folder")
+        QVERIFY(QDir().mkdir(path));
+    QCOMPARE(::hasUpgrader(dir.path()), found);
+}
+
+void TestCommands::outsideCommandFails_data()
+{
+    QTest::addColumn<QString>("menuItem"); // empty: the toolbar slot
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");
+
+    const QString mail = "无法打开邮件程序！";
+    const QString mailNote = "收信地址：feedback@vandrel.example";
+    const QString help = "无法打开Vandrel帮助！";
+    // The tests stand beside the program, and so does its guide.
+    const QString guide =
+        "帮助文件：" + QDir::toNativeSeparators(
+                           QFileInfo(QCoreApplication::applicationDirPath() + "/help/index.html")
+                               .canonicalFilePath());
+    QTest::newRow("疑难疾病咨询") << "疑难疾病咨询" << -1 << mail << mailNote;
+    QTest::newRow("食疗小方疑问咨询") << "食疗小方疑问咨询" << -1 << mail << mailNote;
+    QTest::newRow("给我来信") << "给我来信" << -1 << mail << mailNote;
+    QTest::newRow("slot 8") << QString() << 8 << mail << mailNote;
+    QTest::newRow("访问作者主页") << "访问作者主页" << -1 << "无法打开网页！"
+                                  << "网址：https://vandrel.example/";
+    QTest::newRow("Vandrel帮助") << "Vandrel帮助" << -1 << help << guide;
+    QTest::newRow("slot 10") << QString() << 10 << help << guide;
+}
+
+void TestCommands::outsideCommandFails()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(int, slot);
+    QFETCH(QString, text);
+    QFETCH(QString, note);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid() && h.makeCatalogue("data", {{"甲类", "甲一"}}) && h.start());
+    // A desktop without a browser or a mail program.
+    QStringList asked;
+    setUrlOpener([&asked](const QUrl& url) {
+        asked << url.toString();
+        return false;
+    });
+    if (menuItem.isEmpty())
+        h.clickToolbarSlot(slot);
+    else
+        h.chooseMenuItem(menuItem);
+    setUrlOpener({});
+
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(messages(), QStringList{message(48, "注意！", text)});
+    QCOMPARE(ui::Dialogs::shown().first().note, note);
+    QVERIFY(h.window().isVisible());
+}
+
+void TestCommands::helpGuide_data()
+{
+    QTest::addColumn<QStringList>("guides"); // where guides are, from the top folder
+    QTest::addColumn<QString>("opened");     // from the top folder; empty for none
+
+    const QString built = "bin/help/index.html";
+    const QString installed = "share/vandrel/help/index.html";
+    QTest::newRow("beside the program") << QStringList{built} << built;
+    QTest::newRow("installed") << QStringList{installed} << installed;
+    QTest::newRow("both: beside the program first") << QStringList{built, installed} << built;
+    QTest::newRow("missing") << QStringList{} << QString();
+}
+
+void TestCommands::helpGuide()
+{
+    QFETCH(QStringList, guides);
+    QFETCH(QString, opened);
+
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QDir dir(QFileInfo(top.path()).canonicalFilePath());
+    QVERIFY(dir.mkpath("bin"));
+    for (const QString& guide : guides)
+        QVERIFY(dir.mkpath(QFileInfo(guide).path()) &&
+                writeFile(dir.filePath(guide), "<html></html>"));
+    ui::Dialogs::setTestMode(true);
+    ui::Dialogs::clearShown();
+    QStringList asked;
+    setUrlOpener([&asked](const QUrl& url) {
+        asked << url.toLocalFile();
+        return true;
+    });
+    runHelp(nullptr, dir.filePath("bin"));
+    setUrlOpener({});
+
+    if (!opened.isEmpty()) {
+        QCOMPARE(asked, QStringList{dir.filePath(opened)});
+        QVERIFY(messages().isEmpty());
+        return;
+    }
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(messages(), QStringList{message(48, "注意！", "找不到Vandrel帮助文件！")});
+    QCOMPARE(ui::Dialogs::shown().first().note,
+             "查找位置：\n" + QDir::toNativeSeparators(dir.filePath("bin/help/index.html")) + '\n' +
+                 QDir::toNativeSeparators(dir.filePath("share/vandrel/help/index.html")));
 }
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--upgrade") == 0)
         return runUpgradeCommand(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--upgrader") == 0) {
-        fixture::announceReady();
-        runUpgrader(QString::fromLocal8Bit(argv[2]));
-    }
     QApplication app(argc, argv);
     TestCommands test;
     return QTest::qExec(&test, argc, argv);

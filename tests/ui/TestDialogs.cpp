@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+
 #include <functional>
 
 namespace Dialogs = ui::Dialogs;
@@ -70,6 +72,8 @@ private slots:
     void realMessageBox();
     void realInputBox_data();
     void realInputBox();
+    void boxWideEnough_data();
+    void boxWideEnough();
 };
 
 void TestDialogs::initTestCase()
@@ -327,6 +331,74 @@ void TestDialogs::realInputBox()
     QCOMPARE(shownButtons, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")}));
     QCOMPARE(Dialogs::shown().size(), 1);
     QVERIFY(Dialogs::shown()[0].isInput);
+}
+
+void TestDialogs::boxWideEnough_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title"); // empty: the application's name
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("note"); // "input": an input box, with the text as its prompt
+
+    const QString folder = QStringLiteral("/home/user/.local/share/vandrel/数据库备份/恢复前");
+    QTest::newRow("short text, the application's name")
+        << QStringLiteral("好") << QString() << int(Dialogs::Plain) << QString();
+    QTest::newRow("the title Vandrel")
+        << QStringLiteral("数据备份完毕！") << QStringLiteral("Vandrel") << int(Dialogs::Plain)
+        << QString();
+    QTest::newRow("yes and no") << QStringLiteral("删除吗？") << QStringLiteral("Vandrel")
+                                << int(Dialogs::YesNo | Dialogs::DefaultNo) << QString();
+    QTest::newRow("a folder in the note")
+        << QStringLiteral("数据恢复完毕！") << QString() << int(Dialogs::Plain)
+        << QStringLiteral("恢复前的数据已保存在：") + folder;
+    QTest::newRow("folder and cause")
+        << QStringLiteral("数据文件夹无法写入，Vandrel将以只读方式运行。")
+        << QStringLiteral("注意！") << int(Dialogs::Warning)
+        << QStringLiteral(
+               "文件夹：/srv/shared/家庭食疗/vandrel-data-2026\n原因：Read-only file system");
+    QTest::newRow("input box, a long title")
+        << QStringLiteral("名称：") << QStringLiteral("我的家庭食疗数据库：为新的食疗分类命名")
+        << int(Dialogs::Plain) << QStringLiteral("input");
+}
+
+void TestDialogs::boxWideEnough()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(int, code);
+    QFETCH(QString, note);
+    Dialogs::setTestMode(false);
+
+    QString shownTitle;
+    int boxWidth = 0;
+    int noteWidth = 0;
+    QFont noteFont;
+    whenBoxShows([&](QWidget* box) {
+        shownTitle = box->windowTitle();
+        boxWidth = box->width();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            noteWidth = label->contentsRect().width();
+            noteFont = label->font();
+        }
+    });
+    if (note == QStringLiteral("input")) {
+        note.clear();
+        QString typed;
+        Dialogs::input(nullptr, text, title, typed);
+    } else {
+        Dialogs::message(nullptr, text, code, title, {}, note);
+    }
+
+    // A title bar holds, besides the title, the window's icon and its three
+    // buttons, each at least 24 pixels wide.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    QVERIFY2(boxWidth >= QFontMetrics(titleFont).horizontalAdvance(shownTitle) + 4 * 24,
+             qPrintable(QStringLiteral("%1 px for \"%2\"").arg(boxWidth).arg(shownTitle)));
+    // Each line of the note, a path above all, fits on a line of its own.
+    for (const QString& line : note.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(noteWidth >= QFontMetrics(noteFont).horizontalAdvance(line),
+                 qPrintable(QStringLiteral("%1 px for \"%2\"").arg(noteWidth).arg(line)));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using ui::PictureButton;
@@ -12,6 +13,7 @@ namespace {
 const QColor kFace(0xF0, 0xF4, 0xFA);
 const QColor kPressedFace(0xC9, 0xD6, 0xEA);
 const QColor kOrange(0xF0, 0x8A, 0x00);
+const QColor kWords(0x1A, 0x4F, 0xA0);
 
 QPixmap solid(const QColor& colour)
 {
@@ -56,6 +58,8 @@ private slots:
     void wordsPictureLooks_data();
     void wordsPictureLooks();
     void wordsFitWithoutClipping();
+    void captionsClearOfTheFrame_data();
+    void captionsClearOfTheFrame();
     void setWordsFollowsSize();
 };
 
@@ -172,18 +176,66 @@ void TestPictureButton::wordsFitWithoutClipping()
     const QString words = QStringLiteral("食疗参考");
     const QImage small =
         PictureButton::wordsPicture(words, {168, 15}, PictureButton::Normal).toImage();
-    const QImage tall =
-        PictureButton::wordsPicture(words, {168, 40}, PictureButton::Normal).toImage();
+    // The same words in the same font with room all around.
+    QImage tall(168, 60, QImage::Format_ARGB32);
+    tall.fill(kFace);
+    QPainter painter(&tall);
+    painter.setFont(PictureButton::wordsFont(words, {168, 15}));
+    painter.setPen(kWords);
+    painter.drawText(QPointF(20, 40), words);
+    painter.end();
     const QRect smallInk = inkOf(small, kFace);
     const QRect tallInk = inkOf(tall, kFace);
 
     QVERIFY(!tallInk.isEmpty());
-    // Drawn at full height in a tall picture, the words are as high as in a
-    // 15 px one: nothing was cut off or hidden under the border.
+    // Drawn with room to spare, the words are as high and as wide as in a
+    // 15 px picture: nothing was cut off or hidden under the border.
     QCOMPARE(smallInk.height(), tallInk.height());
     QCOMPARE(smallInk.width(), tallInk.width());
     QVERIFY(qAbs(smallInk.left() - (small.width() - 1 - smallInk.right())) <= 2);
     QVERIFY(qAbs(smallInk.top() - (small.height() - 1 - smallInk.bottom())) <= 2);
+}
+
+void TestPictureButton::captionsClearOfTheFrame_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<int>("look");
+    // The main window's navigation buttons, 168 × 15.
+    for (const char* words : {"家庭食疗数据库", "家庭食疗食物", "家庭食疗药膳", "我的家庭食疗"}) {
+        QTest::addRow("%s", words) << QString::fromUtf8(words) << int(PictureButton::Normal);
+        QTest::addRow("%s, pressed", words)
+            << QString::fromUtf8(words) << int(PictureButton::Pressed);
+    }
+}
+
+void TestPictureButton::captionsClearOfTheFrame()
+{
+    QFETCH(QString, words);
+    QFETCH(int, look);
+    const QImage image =
+        PictureButton::wordsPicture(words, {168, 15}, PictureButton::Look(look)).toImage();
+    const QColor face = look == PictureButton::Pressed ? kPressedFace : kFace;
+    // Ink is what stands out from the face by a sixth of the words' contrast.
+    const int faintest = (face.lightness() - kWords.lightness()) / 6;
+    QRect ink;
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (face.lightness() - image.pixelColor(x, y).lightness() > faintest)
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    // A row and a column of face between the words and the frame on every side.
+    const QRect clear = image.rect().adjusted(2, 2, -2, -2);
+    QVERIFY2(clear.contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3×%4 in %5×%6")
+                                                 .arg(ink.x())
+                                                 .arg(ink.y())
+                                                 .arg(ink.width())
+                                                 .arg(ink.height())
+                                                 .arg(image.width())
+                                                 .arg(image.height())));
+    // Still words one can read, and the same size on every button of the row.
+    QVERIFY2(ink.height() >= 9, qPrintable(QString::number(ink.height())));
+    QCOMPARE(PictureButton::wordsFont(words, {168, 15}).pixelSize(),
+             PictureButton::wordsFont(QStringLiteral("家庭食疗"), {168, 15}).pixelSize());
 }
 
 void TestPictureButton::setWordsFollowsSize()
