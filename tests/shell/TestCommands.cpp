@@ -48,6 +48,8 @@ QStringList openWindows()
 
 // The child: the real window in the working directory, then 升级, which
 // either ends the program with exit code 0 on its own or says why it can't.
+// "typed ANSWER": text typed for an edit of the personal catalogue first, and
+// the question about it answered so.
 int runUpgradeCommand(const QString& how)
 {
     int argc = 1;
@@ -55,9 +57,16 @@ int runUpgradeCommand(const QString& how)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     MainWindowHarness h;
-    if (!h.makeCatalogue("data", {}) || !h.start())
+    if (!h.makeCatalogue("data", {}) || !h.makeCatalogue("wdsj", {{"甲类", "甲一"}}) || !h.start())
         return 2;
-    if (how == "menu")
+    if (how.startsWith("typed")) {
+        h.clickNavigation(4);
+        h.clickItem(1);
+        h.clickEditButton(1); // 编辑
+        h.typeInto(9, QStringLiteral("新的原料"));
+        ui::Dialogs::setNextAnswer(how.endsWith("取消") ? ui::Dialogs::Cancel : ui::Dialogs::No);
+    }
+    if (how != "slot")
         h.chooseMenuItem("软件在线升级");
     else
         h.clickToolbarSlot(9);
@@ -203,6 +212,11 @@ void TestCommands::upgrade_data()
         QTest::addRow("menu 软件在线升级, %s", which) << "menu" << present;
         QTest::addRow("slot 9, %s", which) << "slot" << present;
     }
+    // The program would end: unsaved typed text is asked about first.
+    QTest::newRow("typed text, 取消 keeps the program") << "typed 取消" << true;
+    QTest::newRow("typed text, 否 lets it end") << "typed 否" << true;
+    // Nothing ends without the upgrader, so nothing is asked.
+    QTest::newRow("typed text, no upgrader") << "typed 取消" << false;
 }
 
 void TestCommands::upgrade()
@@ -226,7 +240,15 @@ void TestCommands::upgrade()
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    const QString question = message(51, "注意！", "当前条目已修改，是否保存？") + "|\n";
+    if (how == "typed 取消" && present) {
+        QCOMPARE(child.exitCode(), 3);
+        QCOMPARE(output, question);
+        QVERIFY(!QFile::exists(programFolder.filePath("started")));
+        return;
+    }
     if (present) {
+        // Ended at once: what it showed is not printed.
         QCOMPARE(child.exitCode(), 0);
         QTRY_VERIFY(QFile::exists(programFolder.filePath("started")));
         return;
