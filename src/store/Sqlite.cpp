@@ -12,14 +12,21 @@ Connection::~Connection()
 
 bool Connection::open(const std::string& path, bool create)
 {
+    return openWith(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+bool Connection::openReadOnly(const std::string& path)
+{
+    return openWith(path, SQLITE_OPEN_READONLY);
+}
+
+bool Connection::openWith(const std::string& path, int flags)
+{
     close();
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (create)
-        flags |= SQLITE_OPEN_CREATE;
     // A relative name is always a file of the working directory: "./" keeps
     // a name such as "file:..." from being read as a URI.
     const std::string name = path.empty() || path[0] == '/' ? path : "./" + path;
-    if (sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         close();
         return false;
     }

@@ -18,6 +18,9 @@ public:
 
     // `create` allows a new file to be made; otherwise only an existing one opens.
     bool open(const std::string& path, bool create);
+    // Opens an existing file for reading only: nothing done through this
+    // connection changes the file, not even the rollback of a journal.
+    bool openReadOnly(const std::string& path);
     void close();
     bool exec(const char* sql);
     // Ends the open transaction, if any. When SQLite can't roll it back, the
@@ -28,6 +31,8 @@ public:
     std::string errorMessage() const;
 
 private:
+    bool openWith(const std::string& path, int flags);
+
     sqlite3* m_db = nullptr;
 };
 

@@ -22,6 +22,8 @@ std::string gbkToUtf8(std::string_view gbk);
 Bytes utf8ToGbk(std::string_view utf8);
 
 bool isValidUtf8(std::string_view bytes);
+// Appends one character as UTF-8; a surrogate, which UTF-8 can't hold, as U+FFFD.
+void appendUtf8(char32_t c, std::string& out);
 // Well-formed GB18030 (which includes every GBK sequence).
 bool isValidGbk(std::string_view bytes);
 

@@ -1,0 +1,133 @@
+#include "CatalogueReader.h"
+
+#include <climits>
+#include <filesystem>
+
+namespace {
+
+// As Database writes them: "VAND", and the two formats it reads.
+constexpr long long applicationId = 0x56414E44;
+constexpr int olderFormat = 1;
+constexpr int currentFormat = 2;
+
+// How often a long read looks at the stop flag.
+constexpr int stopCheckEvery = 256;
+
+std::string fieldColumns(std::size_t count)
+{
+    std::string columns;
+    for (std::size_t n = 1; n <= count; ++n)
+        columns += (n > 1 ? ", f" : "f") + std::to_string(n);
+    return columns;
+}
+
+} // namespace
+
+bool CatalogueReader::read(const std::string& path, const Visit& visit,
+                           const std::atomic<bool>* stop)
+{
+    m_fields.clear();
+    m_stamp = {};
+    m_problem = {};
+    m_stopped = false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return fail(store::Fault::Missing);
+    if (!m_db.openReadOnly(path))
+        return fail(store::Fault::CannotOpen);
+    sqlite3_busy_timeout(m_db.handle(), 2000);
+    // One read transaction: the fields, the stamp and the records all belong
+    // to the same version of the file.
+    if (!m_db.exec("BEGIN"))
+        return fail(store::Fault::CannotOpen);
+    const bool ok = readFields() && readRecords(visit, stop);
+    m_db.rollback();
+    m_db.close();
+    return ok;
+}
+
+bool CatalogueReader::readFields()
+{
+    // The first read takes the lock, and finds a journal left to roll back.
+    sqlite::Statement id(m_db.handle(), "PRAGMA application_id");
+    if (id.step() != SQLITE_ROW || id.columnInt(0) != applicationId)
+        return fail(store::Fault::Foreign);
+    sqlite::Statement version(m_db.handle(), "PRAGMA user_version");
+    m_version = version.step() == SQLITE_ROW ? static_cast<int>(version.columnInt(0)) : 0;
+    if (m_version != olderFormat && m_version != currentFormat)
+        return fail(store::Fault::Foreign);
+    // A commit can't change the file while this transaction reads it.
+    m_stamp = FileStamp::of(sqlite3_db_filename(m_db.handle(), "main"));
+
+    sqlite::Statement fields(m_db.handle(),
+                             "SELECT num, name, kind, max_length FROM fields ORDER BY num");
+    int step = SQLITE_OK;
+    while (fields.isValid() && (step = fields.step()) == SQLITE_ROW) {
+        const int kind = static_cast<int>(fields.columnInt(2));
+        if (fields.columnInt(0) != static_cast<long long>(m_fields.size()) + 1 ||
+            (kind != static_cast<int>(FieldKind::Text) &&
+             kind != static_cast<int>(FieldKind::Memo)))
+            return fail(store::Fault::Foreign);
+        m_fields.push_back({std::string(fields.columnBytes(1)), static_cast<FieldKind>(kind),
+                            static_cast<int>(fields.columnInt(3))});
+    }
+    if (!fields.isValid() || step != SQLITE_DONE || m_fields.empty())
+        return fail(store::Fault::Foreign);
+    return true;
+}
+
+bool CatalogueReader::readRecords(const Visit& visit, const std::atomic<bool>* stop)
+{
+    const std::string columns = fieldColumns(m_fields.size());
+    sqlite::Statement count(m_db.handle(), "SELECT count(*) FROM records");
+    if (count.step() != SQLITE_ROW)
+        return fail(store::Fault::Unreadable);
+    const long long total = count.columnInt(0);
+    if (total > INT_MAX)
+        return fail(store::Fault::Unreadable);
+    // The older format numbers its records 1 .. N; the current one keeps
+    // them in the order of their sparse keys.
+    sqlite::Statement records(m_db.handle(), "SELECT " + columns + " FROM records ORDER BY " +
+                                                 (m_version == olderFormat ? "recno" : "pos"));
+    if (!records.isValid())
+        return fail(store::Fault::Foreign);
+    std::vector<std::string_view> values(m_fields.size());
+    int record = 0;
+    int rc = SQLITE_OK;
+    while ((rc = records.step()) == SQLITE_ROW) {
+        ++record;
+        if ((record - 1) % stopCheckEvery == 0 && stop && stop->load()) {
+            m_stopped = true;
+            return false;
+        }
+        // More records than counted: the file is not what it claims to be.
+        if (record > total)
+            return fail(store::Fault::Gap, record);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            int type = SQLITE_NULL;
+            values[i] = records.columnBytes(static_cast<int>(i), type);
+            if (type != SQLITE_BLOB && type != SQLITE_TEXT)
+                return fail(store::Fault::NotText, record, static_cast<int>(i) + 1);
+        }
+        if (!visit(record, static_cast<int>(total), values.data()))
+            return true;
+    }
+    if (rc != SQLITE_DONE)
+        return fail(store::Fault::Unreadable, record + 1);
+    if (record != total)
+        return fail(store::Fault::Gap, record + 1);
+    return true;
+}
+
+bool CatalogueReader::fail(store::Fault fault, long long record, int field)
+{
+    const int code = m_db.handle() ? sqlite3_errcode(m_db.handle()) & 0xFF : SQLITE_OK;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        fault = store::Fault::InUse;
+    // An unfinished change that this connection may not roll back.
+    if (code == SQLITE_READONLY)
+        fault = store::Fault::CannotOpen;
+    const bool sqliteSaid = code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE;
+    m_problem = {fault, record, field, sqliteSaid ? m_db.errorMessage() : std::string()};
+    return false;
+}
