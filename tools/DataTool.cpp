@@ -1,6 +1,7 @@
 #include "DataTool.h"
 
 #include "CatalogueCheck.h"
+#include "CatalogueSearch.h"
 #include "Catalogues.h"
 #include "CsvEncoding.h"
 #include "CsvReader.h"
@@ -198,9 +199,15 @@ std::string usage()
            "       vandrel-db export ALIAS > FILE.csv\n"
            "       vandrel-db schema ALIAS\n"
            "       vandrel-db check ALIAS\n"
+           "       vandrel-db search ALIAS QUERY...\n"
            "       vandrel-db --help | --version\n"
            "ALIAS names the catalogue ALIAS.edb in the working directory; CSV files are\n"
-           "read in UTF-8 or GBK and written in UTF-8.\n";
+           "read in UTF-8 or GBK and written in UTF-8.\n"
+           "search prints the entries in which every word of QUERY is found, as CSV:\n"
+           "record number, category, name, the field of the first hit and a snippet\n"
+           "around it. A word matches characters, simplified or traditional, in any\n"
+           "field, and pinyin (syllables or initials) in the category and the name.\n"
+           "It exits with 0 when entries are found, 1 when none, 2 on an error.\n";
 }
 
 bool isPlainAlias(std::string_view alias)
@@ -229,7 +236,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         out << "vandrel-db (Vandrel) " VANDREL_VERSION "\n";
         return exitOk;
     }
-    if (command != "import" && command != "export" && command != "schema" && command != "check")
+    if (command != "import" && command != "export" && command != "schema" && command != "check" &&
+        command != "search")
         return usageError(err, "unknown command '" + command + "'");
 
     bool replace = false;
@@ -242,10 +250,15 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         else
             operands.push_back(args[i]);
     }
-    const std::size_t wanted = command == "import" ? 2 : 1;
-    if (operands.size() != wanted)
-        return usageError(err, command + " takes " +
-                                   (wanted == 2 ? "an alias and a CSV file" : "an alias"));
+    if (command == "search") {
+        if (operands.size() < 2)
+            return usageError(err, "search takes an alias and a query");
+    } else {
+        const std::size_t wanted = command == "import" ? 2 : 1;
+        if (operands.size() != wanted)
+            return usageError(err, command + " takes " +
+                                       (wanted == 2 ? "an alias and a CSV file" : "an alias"));
+    }
     const std::string& alias = operands.front();
     if (!isPlainAlias(alias))
         return usageError(err, "'" + alias + "' is not an alias: use letters, digits, _ and -");
@@ -256,6 +269,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return exportCatalogue(alias, out, err);
     if (command == "schema")
         return printSchema(alias, out, err);
+    if (command == "search") {
+        // The words of a query, however the shell split them.
+        std::string query;
+        for (std::size_t i = 1; i < operands.size(); ++i)
+            query += (i > 1 ? " " : "") + operands[i];
+        return searchCatalogue(alias, query, out, err);
+    }
     return checkCatalogue(alias, out, err);
 }
 

@@ -1,4 +1,5 @@
 #include "Catalogues.h"
+#include "CsvReader.h"
 #include "DataTool.h"
 #include "DurableFiles.h"
 #include "RecordStore.h"
@@ -159,6 +160,8 @@ private slots:
     void missingCatalogue();
     void usage_data();
     void usage();
+    void search_data();
+    void search();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -621,6 +624,91 @@ void TestDataTool::usage()
     const QByteArray& usageText = exitCode == 0 ? outcome.out : outcome.err;
     QVERIFY2(usageText.contains("usage: vandrel-db import ALIAS FILE.csv"), usageText.constData());
     QCOMPARE(filesHere(), QStringList{"in.csv"});
+}
+
+void TestDataTool::search_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    // The CSV read back, header first; empty when nothing is to be written.
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    const QStringList header = {"记录号", "分类", "名称", "字段", "摘录"};
+    QTest::newRow("characters") << QStringList{"search", "data", "山药"} << 0
+                                << QList<QStringList>{header,
+                                                      {"1", "粥类", "山药粥", "名称", "山药粥"}};
+    QTest::newRow("initials, the stored text shown")
+        << QStringList{"search", "data", "cs"} << 0
+        << QList<QStringList>{header, {"2", "汤类", "長壽湯", "名称", "長壽湯"}};
+    QTest::newRow("several entries, the first field with a hit")
+        << QStringList{"search", "data", "tang"} << 0
+        << QList<QStringList>{header,
+                              {"2", "汤类", "長壽湯", "分类", "汤类"},
+                              {"4", "汤类", "绿豆汤", "分类", "汤类"}};
+    QTest::newRow("words as separate arguments")
+        << QStringList{"search", "data", "鸡蛋", "补血"} << 0
+        << QList<QStringList>{header, {"2", "汤类", "長壽湯", "原料", "雞蛋2個"}};
+    QTest::newRow("a line break in the snippet")
+        << QStringList{"search", "data", "冰糖"} << 0
+        << QList<QStringList>{header, {"4", "汤类", "绿豆汤", "原料", "绿豆 冰糖"}};
+    QTest::newRow("a snippet cut, with a comma")
+        << QStringList{"search", "data", "解暑"} << 0
+        << QList<QStringList>{header,
+                              {"3", "茶饮", "薄荷茶", "功效", "…三四五六七八九十一二, 解暑"}};
+    QTest::newRow("the incompatibility table")
+        << QStringList{"search", "xksj", "jidan"} << 0
+        << QList<QStringList>{{"记录号", "食物", "相克食物", "字段", "摘录"},
+                              {"1", "鸡蛋", "糖精", "食物", "鸡蛋"}};
+    QTest::newRow("no hit") << QStringList{"search", "data", "没有"} << 1
+                            << QList<QStringList>{header};
+    QTest::newRow("pinyin not in a memo")
+        << QStringList{"search", "data", "xiaomi"} << 1 << QList<QStringList>{header};
+    QTest::newRow("only spaces") << QStringList{"search", "data", " ", "　"} << 2
+                                 << QList<QStringList>{};
+    QTest::newRow("no query") << QStringList{"search", "data"} << 2 << QList<QStringList>{};
+    QTest::newRow("missing catalogue")
+        << QStringList{"search", "swsj", "山药"} << 2 << QList<QStringList>{};
+    QTest::newRow("damaged catalogue")
+        << QStringList{"search", "slys", "山药"} << 2 << QList<QStringList>{};
+    QTest::newRow("not an alias") << QStringList{"search", "../data", "山药"} << 2
+                                  << QList<QStringList>{};
+}
+
+void TestDataTool::search()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QList<QStringList>, rows);
+
+    makeCatalogue("data",
+                  {{gbk("粥类"), gbk("山药粥"), gbk("山药30克，小米50克"), gbk("煮粥"), "", ""},
+                   {gbk("汤类"), gbk("長壽湯"), gbk("雞蛋2個"), "", "", gbk("补血")},
+                   {gbk("茶饮"), gbk("薄荷茶"), gbk("薄荷10克"), "", "",
+                    gbk("一二三四五六七八九十一二三四五六七八九十一二, 解暑")},
+                   {gbk("汤类"), gbk("绿豆汤"), gbk("绿豆\r\n冰糖"), "", "", ""}});
+    makeCatalogue("xksj", {{gbk("鸡蛋"), gbk("糖精"), gbk("同食不宜")}});
+    // Not a catalogue at all.
+    writeFile("slys.edb", QByteArray(8192, 'x'));
+    const QByteArray slys = readFile("slys.edb");
+
+    const Outcome outcome = runTool(args);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QList<QStringList> read;
+    const std::string csv = outcome.out.toStdString();
+    CsvReader reader(csv);
+    std::vector<std::string> fields;
+    while (reader.next(fields)) {
+        QStringList row;
+        for (const std::string& field : fields)
+            row.append(QString::fromStdString(field));
+        read.append(row);
+    }
+    QVERIFY(reader.error().empty());
+    QCOMPARE(read, rows);
+    QCOMPARE(outcome.err.isEmpty(), exitCode != 2);
+    // Searching writes nothing.
+    QCOMPARE(readFile("slys.edb"), slys);
+    QCOMPARE(filesHere(), (QStringList{"data.edb", "slys.edb", "xksj.edb"}));
 }
 
 QTEST_GUILESS_MAIN(TestDataTool)

@@ -11,6 +11,7 @@ class TestDataToolExecutable : public QObject
 
 private slots:
     void importThenExport();
+    void search();
     void usageError();
 
 private:
@@ -60,6 +61,29 @@ void TestDataToolExecutable::importThenExport()
     QCOMPARE(exported.exitCode, 0);
     QCOMPARE(exported.out, csv);
     QVERIFY(exported.err.isEmpty());
+}
+
+void TestDataToolExecutable::search()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("in.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("分类,名称,原料,制作,服法,功效\r\n"
+               "粥类,山药粥,山药30克,,,健脾\r\n"
+               "汤类,長壽湯,雞蛋2個,,,\r\n");
+    file.close();
+    QCOMPARE(runTool(dir.path(), {"import", "data", "in.csv"}).exitCode, 0);
+
+    // Words in UTF-8 as a shell passes them, split into arguments.
+    const Run found = runTool(dir.path(), {"search", "data", "sy", "健脾"});
+    QCOMPARE(found.exitCode, 0);
+    QCOMPARE(found.out, QByteArray("记录号,分类,名称,字段,摘录\r\n1,粥类,山药粥,名称,山药粥\r\n"));
+    QVERIFY(found.err.isEmpty());
+
+    const Run none = runTool(dir.path(), {"search", "data", "鸡蛋", "健脾"});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.out, QByteArray("记录号,分类,名称,字段,摘录\r\n"));
 }
 
 void TestDataToolExecutable::usageError()
