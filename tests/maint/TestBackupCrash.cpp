@@ -130,10 +130,13 @@ QMap<QString, QByteArray> contents(const backupset::Examined& set)
     return hashes;
 }
 
-// The delay of round `round`: the rounds spread evenly over the action.
+// The delay of round `round`: the first `rounds` spread evenly over the
+// action; later ones, run when a loaded machine made those all miss one of its
+// phases, spread over one and a half times its length.
 int killMoment(int round, int actionMs)
 {
-    return (2 * round + 1) * actionMs / (2 * rounds);
+    return round < rounds ? (2 * round + 1) * actionMs / (2 * rounds)
+                          : (round * 37 % rounds) * 3 * actionMs / (2 * rounds);
 }
 
 } // namespace
@@ -200,7 +203,8 @@ void TestBackupCrash::killedBackupLeavesOneWholeSet()
 
     int earlierSeen = 0;
     int laterSeen = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0;
+         round < rounds || ((earlierSeen == 0 || laterSeen == 0) && round < 4 * rounds); ++round) {
         const int delay = killMoment(round, full.msAfterReady);
         const fixture::ChildRun run = runChild(delay);
         const QString at = QStringLiteral("round %1, killed after %2 ms").arg(round).arg(delay);
@@ -256,7 +260,10 @@ void TestBackupCrash::killedRestoreIsFinishedOrUndoneAtStart()
     // How each round ended: before the restore began, undone or finished at
     // the start after it, or finished before the kill.
     QMap<QString, int> seen;
-    for (int round = 0; round < rounds; ++round) {
+    const auto bothSeen = [&] {
+        return seen.value("undone at start") > 0 && seen.value("finished at start") > 0;
+    };
+    for (int round = 0; round < rounds || (!bothSeen() && round < 4 * rounds); ++round) {
         const int delay = killMoment(round, full.msAfterReady);
         const fixture::ChildRun run = runChild(delay);
         const QString at = QStringLiteral("round %1, killed after %2 ms").arg(round).arg(delay);
@@ -304,7 +311,7 @@ void TestBackupCrash::killedRestoreIsFinishedOrUndoneAtStart()
           "at start, %d finished before the kill",
           full.msAfterReady, seen.value("not begun"), seen.value("undone at start"),
           seen.value("finished at start"), seen.value("finished before the kill"));
-    QVERIFY(seen.value("undone at start") > 0 && seen.value("finished at start") > 0);
+    QVERIFY(bothSeen());
 }
 
 int main(int argc, char** argv)
