@@ -20,6 +20,14 @@ void fillPanel(Browsing& b, const int (&boxes)[7])
 {
     for (int field : displayOrder)
         showText(b.controls.boxes[boxes[field]], b.store.readField(field));
+    b.state.shownRecord = b.store.recordNumber();
+}
+
+void emptyPanels(Browsing& b)
+{
+    for (int n = 1; n <= 12; ++n)
+        setBoxText(b.controls.boxes[n], QString());
+    b.state.shownRecord = 0;
 }
 
 void enableButtons(ui::ToolBar& bar)
@@ -60,8 +68,7 @@ void setButtonStates(ui::ToolBar& bar, const ui::TreeView& tree, int s)
 void onTreeSelectionChanged(Browsing& b)
 {
     const MainControls& c = b.controls;
-    for (int n = 1; n <= 12; ++n)
-        setBoxText(c.boxes[n], QString());
+    emptyPanels(b);
     const int s = c.tree->selectedIndex();
     b.state.savedSelection = s;
     b.state.selectionCatalogue = b.state.openCatalogue;
@@ -81,8 +88,7 @@ void onTreeSelectionChanged(Browsing& b)
 void showNoSelection(Browsing& b)
 {
     const MainControls& c = b.controls;
-    for (int n = 1; n <= 12; ++n)
-        setBoxText(c.boxes[n], QString());
+    emptyPanels(b);
     enableButtons(*c.editToolBar);
     for (int button = Edit; button <= Delete; ++button)
         c.editToolBar->setButtonDisabled(button, true);
@@ -119,6 +125,7 @@ void showCurrentEntry(Browsing& b)
     if (b.store.isBeforeFirst() || b.store.isAfterLast()) {
         for (int field : displayOrder)
             setBoxText(b.controls.boxes[recipeBoxes[field]], QString());
+        b.state.shownRecord = 0;
         return;
     }
     fillRecipePanel(b);

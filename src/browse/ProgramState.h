@@ -26,6 +26,8 @@ struct ProgramState
     // about the records of the one shown.
     std::string selectionCatalogue;
     int selectedRecord = 0;
+    // The record whose entry the panel shows, 0 when it shows none.
+    int shownRecord = 0;
     // One field of two entries at a time, for each of the six entry fields,
     // while saving and moving entries.
     std::array<std::array<std::string, 2>, 6> recipeSwapFields{};

@@ -49,6 +49,7 @@ void searchCatalogue(Browsing& b)
         if (b.store.isBeforeFirst() || b.store.isAfterLast()) {
             for (int n = 1; n <= 6; ++n)
                 showText(b.controls.boxes[n], {});
+            b.state.shownRecord = 0;
         } else {
             fillFoodPanel(b);
         }

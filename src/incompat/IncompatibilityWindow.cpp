@@ -113,6 +113,15 @@ void IncompatibilityWindow::onBroughtForward()
         selectTable();
 }
 
+void IncompatibilityWindow::showPair(int record)
+{
+    if (!selectTable())
+        return;
+    m_main.store.goTo(record);
+    showRecord();
+    refreshPosition();
+}
+
 void IncompatibilityWindow::reportOpenFailure()
 {
     ui::Dialogs::message(

@@ -37,6 +37,8 @@ public:
     // Brought forward by its open command: opens the table again if a
     // catalogue switch closed it.
     void onBroughtForward();
+    // Shows pair `record` of the table, as paging to it would.
+    void showPair(int record);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -48,6 +48,14 @@ void PrintPreviewWindow::onCreated()
     m_box->setPlainText(displayText(m_text));
 }
 
+void PrintPreviewWindow::showEntry(const QStringList& notes)
+{
+    m_text = compose(m_store);
+    if (!notes.isEmpty())
+        m_text += text::fromQString(QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n")));
+    m_box->setPlainText(displayText(m_text));
+}
+
 std::string PrintPreviewWindow::compose(RecordStore& store)
 {
     // Fields 2, 1, 3, 4, 5, 6 in the order they are read; all as stored.

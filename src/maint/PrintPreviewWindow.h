@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -19,6 +20,10 @@ public:
 
     // The created event: composes the text of the current record.
     void onCreated();
+    // Composes the text of the current record again, with `notes` as lines
+    // of their own after it (打印当前条目 adds what the incompatibility
+    // table says of its ingredients).
+    void showEntry(const QStringList& notes);
 
     // The composed text, GBK, CR LF between lines: a greeting, a rule and the
     // six fields under the recipe labels. Reads the current record of the

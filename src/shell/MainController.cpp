@@ -12,6 +12,8 @@
 #include "EditButtons.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"
+#include "FindWindow.h"
+#include "GoToEntry.h"
 #include "IncompatibilityWindow.h"
 #include "MainWindow.h"
 #include "OutsideCommands.h"
@@ -75,6 +77,7 @@ void MainController::onDamage(const std::string& alias, const std::string& messa
     c.tree->removeAll();
     for (int n = 1; n <= 12; ++n)
         setBoxText(c.boxes[n], QString());
+    m_browsing.state.shownRecord = 0;
 }
 
 void MainController::connectControls()
@@ -158,6 +161,8 @@ void MainController::connectCommands()
         {"给我来信", mail},
         {"访问作者主页", [this, &c] { openLink(&m_window, c.homePageLink); }},
         {"关于", [this] { openWindow(m_about); }},
+        {"全文查询", [this] { openFindWindow(); }},
+        {"打印当前条目", [this] { printShownEntry(); }},
     };
     for (const auto& [caption, command] : menuCommands)
         connect(c.menuActions.at(QString::fromUtf8(caption)), &QAction::triggered, this, command);
@@ -182,6 +187,51 @@ bool MainController::refusedAsReadOnly(const QString& command)
                          QStringLiteral("“%1”未执行：数据文件夹无法写入。\n文件夹：%2")
                              .arg(command, QDir::toNativeSeparators(QDir::currentPath())));
     return true;
+}
+
+void MainController::openFindWindow()
+{
+    if (!m_find) {
+        m_find = new FindWindow(m_browsing.state, &m_window);
+        connect(m_find, &FindWindow::openEntry, this, &MainController::openFound);
+    }
+    m_find->bringUp();
+}
+
+void MainController::openFound(const QString& alias, int record)
+{
+    const std::string wanted = alias.toStdString();
+    if (wanted == catalogues::incompatibilityAlias) {
+        openWindow(m_incompatibility, m_browsing);
+        m_incompatibility->showPair(record);
+        return;
+    }
+    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
+        if (catalogue.alias == wanted && goToEntry(m_browsing, catalogue, record)) {
+            m_window.raise();
+            m_window.activateWindow();
+        }
+    }
+}
+
+void MainController::printShownEntry()
+{
+    Browsing& b = m_browsing;
+    selectOwnCatalogue(b);
+    if (b.state.shownRecord == 0 || b.store.current().empty()) {
+        ui::Dialogs::message(&m_window, QStringLiteral("请先在目录中选择一个条目！"),
+                             ui::Dialogs::Error, QStringLiteral("错误！"));
+        return;
+    }
+    b.store.goTo(b.state.shownRecord);
+    QStringList notes;
+    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
+        if (catalogue.alias == b.state.openCatalogue &&
+            catalogue.layout == catalogues::Layout::Recipe)
+            notes = m_hints(b.store.readField(3));
+    }
+    openWindow(m_printPreview, b.store);
+    m_printPreview->showEntry(notes);
 }
 
 void MainController::refresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browsing.h"
+#include "HintLines.h"
 
 #include <QEvent>
 #include <QObject>
@@ -8,6 +9,7 @@
 
 class AboutWindow;
 class CatalogueReading;
+class FindWindow;
 class IncompatibilityWindow;
 class MainWindow;
 class PrintPreviewWindow;
@@ -49,6 +51,13 @@ private:
     void connectControls();
     void connectCommands();
     void refresh();
+    // 全文查询: the search window, made once and kept.
+    void openFindWindow();
+    // Shows an entry the search window found: in the main window, or a pair
+    // of the incompatibility table in its own window.
+    void openFound(const QString& alias, int record);
+    // 打印当前条目: 打印浏览 for the entry the main window shows.
+    void printShownEntry();
     // In a read-only start, says that `command` writes and is not carried
     // out: true then.
     bool refusedAsReadOnly(const QString& command);
@@ -82,6 +91,8 @@ private:
     QPointer<PrintPreviewWindow> m_printPreview;
     QPointer<AboutWindow> m_about;
     QPointer<TermsWindow> m_terms;
+    QPointer<FindWindow> m_find;
+    HintLines m_hints;
 
     static constexpr QEvent::Type catalogueRead = QEvent::Type(QEvent::User + 1);
     CatalogueReading* m_reading = nullptr; // until the main catalogue is in

@@ -81,7 +81,12 @@ void MainWindow::buildMenus()
     addMenu("升级", {"软件在线升级"});
     addMenu("食物相克", {"食物相克查询"});
     m_controls.printMenu = addMenu("打印", {"打印成文本", "打印输出"});
+    addMenu("查询", {"全文查询", "打印当前条目"});
     addMenu("帮助", {"Vandrel帮助", "许可协议", "给我来信", "访问作者主页", "关于"});
+    // Anywhere in the main window, whichever control has the focus.
+    m_controls.menuActions.at(QStringLiteral("全文查询"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_controls.menuActions.at(QStringLiteral("打印当前条目"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 
     // Printing is not offered: the menu and its items stay hidden for good.
     m_controls.printMenu->menuAction()->setVisible(false);

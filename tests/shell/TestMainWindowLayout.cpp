@@ -423,18 +423,23 @@ void TestMainWindowLayout::menus_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<bool>("visible");
+    QTest::addColumn<QStringList>("shortcuts");
 
     QTest::newRow("文件") << 0 << QStringList{"刷新",     "系统信息", "数据备份",
                                               "数据恢复", "数据清空", "退出"}
-                          << true;
-    QTest::newRow("在线咨询") << 1 << QStringList{"疑难疾病咨询", "食疗小方疑问咨询"} << true;
-    QTest::newRow("升级") << 2 << QStringList{"软件在线升级"} << true;
-    QTest::newRow("食物相克") << 3 << QStringList{"食物相克查询"} << true;
-    QTest::newRow("打印") << 4 << QStringList{"打印成文本", "打印输出"} << false;
-    QTest::newRow("帮助") << 5
+                          << true << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("在线咨询") << 1 << QStringList{"疑难疾病咨询", "食疗小方疑问咨询"} << true
+                              << QStringList{"", ""};
+    QTest::newRow("升级") << 2 << QStringList{"软件在线升级"} << true << QStringList{""};
+    QTest::newRow("食物相克") << 3 << QStringList{"食物相克查询"} << true << QStringList{""};
+    QTest::newRow("打印") << 4 << QStringList{"打印成文本", "打印输出"} << false
+                          << QStringList{"", ""};
+    QTest::newRow("查询") << 5 << QStringList{"全文查询", "打印当前条目"} << true
+                          << QStringList{"Ctrl+F", "Ctrl+P"};
+    QTest::newRow("帮助") << 6
                           << QStringList{"Vandrel帮助", "许可协议", "给我来信", "访问作者主页",
                                          "关于"}
-                          << true;
+                          << true << QStringList{"", "", "", "", ""};
 }
 
 void TestMainWindowLayout::menus()
@@ -442,9 +447,10 @@ void TestMainWindowLayout::menus()
     QFETCH(int, position);
     QFETCH(QStringList, items);
     QFETCH(bool, visible);
+    QFETCH(QStringList, shortcuts);
 
     const QList<QAction*> top = m_window->menuBar()->actions();
-    QCOMPARE(top.size(), 6);
+    QCOMPARE(top.size(), 7);
     const QAction* menuAction = top.at(position);
     QCOMPARE(menuAction->text(), QString::fromUtf8(QTest::currentDataTag()));
     QCOMPARE(menuAction->isVisible(), visible);
@@ -452,13 +458,16 @@ void TestMainWindowLayout::menus()
 
     const QList<QAction*> actions = menuAction->menu()->actions();
     QCOMPARE(texts(actions), items);
+    QStringList keys;
+    for (const QAction* action : actions)
+        keys << action->shortcut().toString(QKeySequence::PortableText);
+    QCOMPARE(keys, shortcuts);
     for (const QAction* action : actions) {
         QCOMPARE(action->objectName(), action->text());
         QCOMPARE(action->isVisible(), visible);
         // Qt disables what it hides; a shown item is never disabled.
         QCOMPARE(action->isEnabled(), visible);
         QVERIFY(!action->isCheckable());
-        QVERIFY(action->shortcut().isEmpty());
         QCOMPARE(m_window->controls().menuActions.at(action->text()), action);
     }
 }
@@ -469,7 +478,7 @@ void TestMainWindowLayout::menuItemsAreReachable()
     for (const QAction* menuAction : m_window->menuBar()->actions())
         items += int(menuAction->menu()->actions().size());
     QCOMPARE(int(m_window->controls().menuActions.size()), items);
-    QCOMPARE(items, 17);
+    QCOMPARE(items, 19);
 }
 
 void TestMainWindowLayout::coversHideWhatLiesBeneath_data()
