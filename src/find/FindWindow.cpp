@@ -183,7 +183,7 @@ FindWindow::FindWindow(const ProgramState& state, QWidget* owner)
             Qt::QueuedConnection);
     connect(&m_searcher, &FullTextSearcher::preparing, this, &FindWindow::onPreparing,
             Qt::QueuedConnection);
-    // Down in the query box goes on to the list.
+    // Up and Down in the query box move through the list.
     m_query->installEventFilter(this);
 }
 
@@ -238,18 +238,13 @@ std::vector<std::string> FindWindow::scope() const
 
 void FindWindow::search()
 {
-    m_latestQuery = text::fromQString(m_query->text());
     m_latestScope = scope();
-    m_latest = m_searcher.search(m_latestQuery, m_latestScope);
+    m_latest = m_searcher.search(text::fromQString(m_query->text()), m_latestScope);
 }
 
 void FindWindow::onPreparing(const QString& alias, int done, int total)
 {
-    const catalogues::Catalogue* catalogue = catalogueOf(alias.toStdString());
-    const QString name =
-        catalogue ? QString::fromUtf8(catalogue->displayName.data(),
-                                      static_cast<qsizetype>(catalogue->displayName.size()))
-                  : QStringLiteral("食物相克");
+    const QString name = FoundModel::catalogueName(alias.toStdString());
     m_progress->setRange(0, qMax(total, 1));
     m_progress->setValue(done);
     m_progress->setFormat(QStringLiteral("正在准备%1… %p%").arg(name));

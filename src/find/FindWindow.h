@@ -74,7 +74,6 @@ private:
 
     int m_latest = 0; // the newest request; an older one's result is dropped
     std::vector<std::string> m_latestScope;
-    std::string m_latestQuery; // GBK
 
     HintLines m_hints;
 };

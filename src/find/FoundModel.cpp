@@ -6,16 +6,6 @@
 
 namespace {
 
-QString catalogueName(const std::string& alias)
-{
-    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
-        if (catalogue.alias == alias)
-            return QString::fromUtf8(catalogue.displayName.data(),
-                                     static_cast<qsizetype>(catalogue.displayName.size()));
-    }
-    return QStringLiteral("食物相克");
-}
-
 // A category or name on one line of the list.
 QString oneLine(QString text)
 {
@@ -24,6 +14,16 @@ QString oneLine(QString text)
 }
 
 } // namespace
+
+QString FoundModel::catalogueName(const std::string& alias)
+{
+    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
+        if (catalogue.alias == alias)
+            return QString::fromUtf8(catalogue.displayName.data(),
+                                     static_cast<qsizetype>(catalogue.displayName.size()));
+    }
+    return QStringLiteral("食物相克");
+}
 
 FoundModel::FoundModel(EntryTexts& texts, QObject* parent)
     : QAbstractTableModel(parent), m_texts(texts)

@@ -31,6 +31,10 @@ public:
 
     explicit FoundModel(EntryTexts& texts, QObject* parent = nullptr);
 
+    // What the list calls catalogue `alias`: its navigation caption, or
+    // 食物相克 for the incompatibility table.
+    static QString catalogueName(const std::string& alias);
+
     // Shows what a search found over the catalogues `aliases`.
     void show(FullTextSearcher::Found found, std::vector<std::string> aliases);
     void clear();
