@@ -134,7 +134,7 @@ FindWindow::FindWindow(const ProgramState& state, QWidget* owner)
     m_count->setObjectName(QStringLiteral("countLabel"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progressBar"));
-    m_progress->setTextVisible(true);
+    m_progress->setFixedWidth(220);
     m_progress->hide();
 
     m_model = new FoundModel(m_texts, this);
@@ -247,8 +247,10 @@ void FindWindow::onPreparing(const QString& alias, int done, int total)
     const QString name = FoundModel::catalogueName(alias.toStdString());
     m_progress->setRange(0, qMax(total, 1));
     m_progress->setValue(done);
-    m_progress->setFormat(QStringLiteral("正在准备%1… %p%").arg(name));
     m_progress->setVisible(done < total);
+    // Until the search's answer replaces it.
+    if (done < total)
+        m_count->setText(QStringLiteral("正在读取“%1”，第一次查找要先读一遍…").arg(name));
 }
 
 bool FindWindow::isCurrent(const FullTextSearcher::Found& found) const
