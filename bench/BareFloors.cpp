@@ -2,10 +2,9 @@
 
 #include <QStringDecoder>
 #include <QTreeWidget>
-
-#include <sqlite3.h>
-
 #include <array>
+#include <cstring>
+#include <sqlite3.h>
 #include <vector>
 
 namespace bench {
@@ -63,6 +62,39 @@ constexpr char updateRow[] =
     "UPDATE records SET f1 = ?, f2 = ?, f3 = ?, f4 = ?, f5 = ?, f6 = ? WHERE pos = ?";
 
 } // namespace
+
+std::size_t bareReadOfAllFields(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY pos", -1,
+                       &statement, nullptr);
+    std::size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < 6; ++c) {
+            // The blob is asked for so that SQLite hands the value over.
+            static_cast<void>(sqlite3_column_blob(statement, c));
+            bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return bytes;
+}
+
+std::size_t bareSubstringScan(std::string_view text, std::string_view word)
+{
+    std::size_t found = 0;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (const void* hit =
+               memmem(at, static_cast<std::size_t>(end - at), word.data(), word.size())) {
+        ++found;
+        at = static_cast<const char*>(hit) + word.size();
+    }
+    return found;
+}
 
 long long bareScanOfNames(const std::string& path, bool recordsTable)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 class QTreeWidget;
 
@@ -13,6 +15,13 @@ namespace bench {
 // SQLite reads them from the index that holds them, or with `recordsTable`
 // from the records themselves, as a file without that index would have it.
 long long bareScanOfNames(const std::string& path, bool recordsTable = false);
+
+// A bare read of all six fields of every record, in record order; returns
+// the bytes seen. What reading a whole catalogue can't go below.
+std::size_t bareReadOfAllFields(const std::string& path);
+
+// A bare memmem scan of `text` for `word`, every occurrence counted.
+std::size_t bareSubstringScan(std::string_view text, std::string_view word);
 
 // Fills `tree` from a bare scan of fields 1 and 2 of the catalogue file at
 // `path`: one item per category run, the names beneath, every run expanded.

@@ -124,43 +124,39 @@ std::vector<std::string> variedEntry(int i, int perCategory)
 
 } // namespace
 
-std::string catalogue(int entries)
+namespace {
+
+// Makes alias.edb once per run with `entries` records from `make`, about a
+// hundred categories whatever the size.
+std::string madeOnce(const std::string& alias, int entries,
+                     std::vector<std::string> (*make)(int i, int perCategory))
 {
-    static std::set<int> made;
+    static std::set<std::string> made;
     std::filesystem::current_path(workingDirectory());
-    const std::string alias = "gen" + std::to_string(entries);
-    if (made.insert(entries).second) {
+    if (made.insert(alias).second) {
         std::filesystem::remove(alias + ".edb");
         RecordStore store;
         store.create(alias, catalogues::personalSchema());
         store.open(alias);
         RecordStore::WriteScope scope(store);
-        // About a hundred categories whatever the size.
         const int perCategory = std::max(1, entries / 100);
         for (int i = 1; i <= entries; ++i)
-            store.append(entry(i, perCategory));
+            store.append(make(i, perCategory));
         scope.commit();
     }
     return alias;
 }
 
+} // namespace
+
+std::string catalogue(int entries)
+{
+    return madeOnce("gen" + std::to_string(entries), entries, entry);
+}
+
 std::string variedCatalogue(int entries)
 {
-    static std::set<int> made;
-    std::filesystem::current_path(workingDirectory());
-    const std::string alias = "varied" + std::to_string(entries);
-    if (made.insert(entries).second) {
-        std::filesystem::remove(alias + ".edb");
-        RecordStore store;
-        store.create(alias, catalogues::personalSchema());
-        store.open(alias);
-        RecordStore::WriteScope scope(store);
-        const int perCategory = std::max(1, entries / 100);
-        for (int i = 1; i <= entries; ++i)
-            store.append(variedEntry(i, perCategory));
-        scope.commit();
-    }
-    return alias;
+    return madeOnce("varied" + std::to_string(entries), entries, variedEntry);
 }
 
 std::string freshCopy(int entries, const std::string& alias)

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
-
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QTreeWidget>
-
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -1,3 +1,4 @@
+#include "BareFloors.h"
 #include "BenchCatalogues.h"
 #include "FileStamp.h"
 #include "FullTextIndex.h"
@@ -7,11 +8,9 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -36,21 +35,6 @@ const FullTextIndex& indexOf(int entries)
     return *index;
 }
 
-// The floor: a bare memmem scan for a folded word over the very buffer the
-// index keeps, every occurrence counted.
-std::size_t bareScan(std::string_view text, std::string_view word)
-{
-    std::size_t found = 0;
-    const char* at = text.data();
-    const char* end = at + text.size();
-    while (const void* hit =
-               memmem(at, static_cast<std::size_t>(end - at), word.data(), word.size())) {
-        ++found;
-        at = static_cast<const char*>(hit) + word.size();
-    }
-    return found;
-}
-
 // A search with up to shownLimit entries, hits included, and in the same
 // iteration its floor, a bare scan for each word of the query, so that both
 // see the same moment of a machine whose speed drifts.
@@ -67,7 +51,7 @@ void search(benchmark::State& state, const char* queryUtf8)
             secondsOf([&] { result = fulltext::search(index, query, shownLimit); });
         floorTotal += secondsOf([&] {
             for (const FullTextQuery::Word& word : query.words())
-                benchmark::DoNotOptimize(bareScan(index.folded(), word.folded));
+                benchmark::DoNotOptimize(bench::bareSubstringScan(index.folded(), word.folded));
         });
         state.SetIterationTime(seconds);
         total += seconds;
@@ -93,26 +77,6 @@ void findTwoWords(benchmark::State& state)
     search(state, "山药 健脾");
 }
 
-// A bare SQLite read of every field of every record: what building can't go below.
-std::size_t bareRead(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY pos", -1,
-                       &statement, nullptr);
-    std::size_t bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int c = 0; c < 6; ++c) {
-            benchmark::DoNotOptimize(sqlite3_column_blob(statement, c));
-            bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return bytes;
-}
-
 // Building the index from the file, and its memory against the catalogue's
 // text bytes.
 void buildIndex(benchmark::State& state)
@@ -124,7 +88,8 @@ void buildIndex(benchmark::State& state)
     for (auto _ : state) {
         index.reset();
         const double seconds = secondsOf([&] { index = FullTextIndex::build(path).index; });
-        floorTotal += secondsOf([&] { benchmark::DoNotOptimize(bareRead(path)); });
+        floorTotal +=
+            secondsOf([&] { benchmark::DoNotOptimize(bench::bareReadOfAllFields(path)); });
         state.SetIterationTime(seconds);
         total += seconds;
     }

@@ -1,9 +1,9 @@
+#include "BareFloors.h"
 #include "BenchCatalogues.h"
 #include "OpenGap.h"
 #include "RecordStore.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -28,23 +28,8 @@ void sqliteScanFloor(benchmark::State& state)
 {
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
     const std::string path = alias + ".edb";
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT f1, f2, f3, f4, f5, f6 FROM records ORDER BY pos", -1,
-                           &statement, nullptr);
-        std::size_t bytes = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < 6; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_blob(statement, c));
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
-            }
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::bareReadOfAllFields(path));
 }
 
 void findThatMisses(benchmark::State& state)

@@ -1,3 +1,4 @@
+#include "BareFloors.h"
 #include "BenchCatalogues.h"
 #include "Catalogues.h"
 #include "DataTool.h"
@@ -15,7 +16,6 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -50,15 +50,8 @@ double floorSeconds(const std::vector<std::shared_ptr<const FullTextIndex>>& ind
 {
     const auto start = std::chrono::steady_clock::now();
     for (const auto& index : indexes) {
-        for (const FullTextQuery::Word& word : query.words()) {
-            const std::string_view text = index->folded();
-            const char* at = text.data();
-            const char* end = at + text.size();
-            while (const void* hit = memmem(at, static_cast<std::size_t>(end - at),
-                                            word.folded.data(), word.folded.size()))
-                at = static_cast<const char*>(hit) + word.folded.size();
-            benchmark::DoNotOptimize(at);
-        }
+        for (const FullTextQuery::Word& word : query.words())
+            benchmark::DoNotOptimize(bench::bareSubstringScan(index->folded(), word.folded));
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
