@@ -91,6 +91,7 @@ void typeToRepaint(benchmark::State& state, const char* queryUtf8)
     const FullTextQuery folded(text::utf8ToGbk(queryUtf8));
     double total = 0;
     double floorTotal = 0;
+    int rows = 0;
     for (auto _ : state) {
         QCoreApplication::processEvents();
         const auto start = std::chrono::steady_clock::now();
@@ -102,10 +103,11 @@ void typeToRepaint(benchmark::State& state, const char* queryUtf8)
         state.SetIterationTime(seconds);
         total += seconds;
         floorTotal += floorSeconds(indexes, folded);
-        state.counters["rows"] = list->model()->rowCount();
+        rows = list->model()->rowCount();
         box->clear();
         answer();
     }
+    state.counters["rows"] = rows;
     state.counters["floor_ms"] = 1000.0 * floorTotal / static_cast<double>(state.iterations());
     state.counters["x_floor"] = total / floorTotal;
 }

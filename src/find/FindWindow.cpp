@@ -44,15 +44,6 @@ std::vector<std::string> allCatalogues()
     return aliases;
 }
 
-const catalogues::Catalogue* catalogueOf(const std::string& alias)
-{
-    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
-        if (catalogue.alias == alias)
-            return &catalogue;
-    }
-    return nullptr;
-}
-
 // The snippet column with its hit marked.
 class HitDelegate final : public QStyledItemDelegate
 {
@@ -312,7 +303,7 @@ void FindWindow::showPreview()
         m_preview->setPlainText(QStringLiteral("这个条目已经改变，请重新查询。"));
         return;
     }
-    const catalogues::Catalogue* catalogue = catalogueOf(alias);
+    const catalogues::Catalogue* catalogue = catalogues::byAlias(alias);
     // Name and category first, as the main window's panels show them; a pair
     // of the incompatibility table in its own order.
     const std::vector<int> order =

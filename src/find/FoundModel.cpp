@@ -17,12 +17,10 @@ QString oneLine(QString text)
 
 QString FoundModel::catalogueName(const std::string& alias)
 {
-    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
-        if (catalogue.alias == alias)
-            return QString::fromUtf8(catalogue.displayName.data(),
-                                     static_cast<qsizetype>(catalogue.displayName.size()));
-    }
-    return QStringLiteral("食物相克");
+    const catalogues::Catalogue* catalogue = catalogues::byAlias(alias);
+    return catalogue ? QString::fromUtf8(catalogue->displayName.data(),
+                                         static_cast<qsizetype>(catalogue->displayName.size()))
+                     : QStringLiteral("食物相克");
 }
 
 FoundModel::FoundModel(EntryTexts& texts, QObject* parent)

@@ -44,15 +44,15 @@ PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
 
 void PrintPreviewWindow::onCreated()
 {
-    m_text = compose(m_store);
-    m_box->setPlainText(displayText(m_text));
+    showEntry({});
 }
 
 void PrintPreviewWindow::showEntry(const QStringList& notes)
 {
     m_text = compose(m_store);
     if (!notes.isEmpty())
-        m_text += text::fromQString(QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n")));
+        m_text +=
+            text::fromQString(QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n")));
     m_box->setPlainText(displayText(m_text));
 }
 

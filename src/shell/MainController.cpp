@@ -206,11 +206,10 @@ void MainController::openFound(const QString& alias, int record)
         m_incompatibility->showPair(record);
         return;
     }
-    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
-        if (catalogue.alias == wanted && goToEntry(m_browsing, catalogue, record)) {
-            m_window.raise();
-            m_window.activateWindow();
-        }
+    const catalogues::Catalogue* catalogue = catalogues::byAlias(wanted);
+    if (catalogue && goToEntry(m_browsing, *catalogue, record)) {
+        m_window.raise();
+        m_window.activateWindow();
     }
 }
 
@@ -224,12 +223,10 @@ void MainController::printShownEntry()
         return;
     }
     b.store.goTo(b.state.shownRecord);
+    const catalogues::Catalogue* shown = catalogues::byAlias(b.state.openCatalogue);
     QStringList notes;
-    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
-        if (catalogue.alias == b.state.openCatalogue &&
-            catalogue.layout == catalogues::Layout::Recipe)
-            notes = m_hints(b.store.readField(3));
-    }
+    if (shown && shown->layout == catalogues::Layout::Recipe)
+        notes = m_hints(b.store.readField(3));
     openWindow(m_printPreview, b.store);
     m_printPreview->showEntry(notes);
 }

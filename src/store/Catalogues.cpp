@@ -48,6 +48,15 @@ const Catalogue& personal()
     return all[3];
 }
 
+const Catalogue* byAlias(std::string_view alias)
+{
+    for (const Catalogue& catalogue : all) {
+        if (catalogue.alias == alias)
+            return &catalogue;
+    }
+    return nullptr;
+}
+
 std::vector<FieldDef> personalSchema()
 {
     return {field("分类", FieldKind::Text, 50), field("名称", FieldKind::Text, 20),

@@ -28,6 +28,9 @@ const Catalogue& mainCatalogue(); // data
 const Catalogue& foods();    // swsj
 const Catalogue& dishes();   // slys
 const Catalogue& personal(); // wdsj
+// The browsable catalogue `alias`, or null (the incompatibility table, or
+// no catalogue of ours).
+const Catalogue* byAlias(std::string_view alias);
 
 inline constexpr std::string_view incompatibilityAlias = "xksj";
 
