@@ -1,14 +1,11 @@
 #include "CatalogueReader.h"
 
+#include "FileFormat.h"
+
 #include <climits>
 #include <filesystem>
 
 namespace {
-
-// As Database writes them: "VAND", and the two formats it reads.
-constexpr long long applicationId = 0x56414E44;
-constexpr int olderFormat = 1;
-constexpr int currentFormat = 2;
 
 // How often a long read looks at the stop flag.
 constexpr int stopCheckEvery = 256;
@@ -50,30 +47,16 @@ bool CatalogueReader::readFields()
 {
     // The first read takes the lock, and finds a journal left to roll back.
     sqlite::Statement id(m_db.handle(), "PRAGMA application_id");
-    if (id.step() != SQLITE_ROW || id.columnInt(0) != applicationId)
+    if (id.step() != SQLITE_ROW || id.columnInt(0) != fileformat::applicationId)
         return fail(store::Fault::Foreign);
     sqlite::Statement version(m_db.handle(), "PRAGMA user_version");
     m_version = version.step() == SQLITE_ROW ? static_cast<int>(version.columnInt(0)) : 0;
-    if (m_version != olderFormat && m_version != currentFormat)
+    if (m_version != fileformat::olderVersion && m_version != fileformat::currentVersion)
         return fail(store::Fault::Foreign);
     // A commit can't change the file while this transaction reads it.
     m_stamp = FileStamp::of(sqlite3_db_filename(m_db.handle(), "main"));
 
-    sqlite::Statement fields(m_db.handle(),
-                             "SELECT num, name, kind, max_length FROM fields ORDER BY num");
-    int step = SQLITE_OK;
-    while (fields.isValid() && (step = fields.step()) == SQLITE_ROW) {
-        const int kind = static_cast<int>(fields.columnInt(2));
-        if (fields.columnInt(0) != static_cast<long long>(m_fields.size()) + 1 ||
-            (kind != static_cast<int>(FieldKind::Text) &&
-             kind != static_cast<int>(FieldKind::Memo)))
-            return fail(store::Fault::Foreign);
-        m_fields.push_back({std::string(fields.columnBytes(1)), static_cast<FieldKind>(kind),
-                            static_cast<int>(fields.columnInt(3))});
-    }
-    if (!fields.isValid() || step != SQLITE_DONE || m_fields.empty())
-        return fail(store::Fault::Foreign);
-    return true;
+    return fileformat::readFields(m_db.handle(), m_fields) || fail(store::Fault::Foreign);
 }
 
 bool CatalogueReader::readRecords(const Visit& visit, const std::atomic<bool>* stop)
@@ -87,8 +70,9 @@ bool CatalogueReader::readRecords(const Visit& visit, const std::atomic<bool>* s
         return fail(store::Fault::Unreadable);
     // The older format numbers its records 1 .. N; the current one keeps
     // them in the order of their sparse keys.
-    sqlite::Statement records(m_db.handle(), "SELECT " + columns + " FROM records ORDER BY " +
-                                                 (m_version == olderFormat ? "recno" : "pos"));
+    sqlite::Statement records(m_db.handle(),
+                              "SELECT " + columns + " FROM records ORDER BY " +
+                                  (m_version == fileformat::olderVersion ? "recno" : "pos"));
     if (!records.isValid())
         return fail(store::Fault::Foreign);
     std::vector<std::string_view> values(m_fields.size());

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DurableFiles.h"
+#include "FileFormat.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,10 +13,6 @@
 
 namespace {
 
-// Marks our files among other SQLite files ("VAND").
-constexpr int applicationId = 0x56414E44;
-// 1: records keyed 1 .. N by `recno`; 2: keyed by sparse `pos` in order.
-constexpr int formatVersion = 2;
 // The distance between neighbours' positions as they are first written.
 constexpr long long spacing = 1024;
 // Positions stay within ±positionLimit, so that sums and differences of two
@@ -117,8 +114,8 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
         sqlite::Connection db;
         if (db.open(temporary, true)) {
             const std::string schema =
-                "PRAGMA application_id = " + std::to_string(applicationId) +
-                "; PRAGMA user_version = " + std::to_string(formatVersion) +
+                "PRAGMA application_id = " + std::to_string(fileformat::applicationId) +
+                "; PRAGMA user_version = " + std::to_string(fileformat::currentVersion) +
                 "; CREATE TABLE fields(num INTEGER PRIMARY KEY, name BLOB NOT NULL,"
                 " kind INTEGER NOT NULL, max_length INTEGER NOT NULL); " +
                 recordsSchema("records", static_cast<int>(fields.size())) + "; " +
@@ -210,10 +207,10 @@ bool Database::prepare()
     sqlite3_busy_timeout(handle, 2000);
     bool ok = false;
     // The first read also rolls back what a killed process left unfinished.
-    if (queryInt(handle, "PRAGMA application_id", &ok) != applicationId || !ok)
+    if (queryInt(handle, "PRAGMA application_id", &ok) != fileformat::applicationId || !ok)
         return false;
     const int version = queryInt(handle, "PRAGMA user_version");
-    if (version != formatVersion && version != 1)
+    if (version != fileformat::currentVersion && version != fileformat::olderVersion)
         return false;
     if (isTruncated(sqlite3_db_filename(handle, "main")))
         return false;
@@ -226,25 +223,9 @@ bool Database::prepare()
                    " PRAGMA cache_size = -2048"))
         return false;
 
-    {
-        sqlite::Statement fields(handle,
-                                 "SELECT num, name, kind, max_length FROM fields ORDER BY num");
-        if (!fields.isValid())
-            return false;
-        int rc = SQLITE_OK;
-        while ((rc = fields.step()) == SQLITE_ROW) {
-            const int kind = static_cast<int>(fields.columnInt(2));
-            if (fields.columnInt(0) != static_cast<long long>(m_fields.size()) + 1 ||
-                (kind != static_cast<int>(FieldKind::Text) &&
-                 kind != static_cast<int>(FieldKind::Memo)))
-                return false;
-            m_fields.push_back({std::string(fields.columnBytes(1)), static_cast<FieldKind>(kind),
-                                static_cast<int>(fields.columnInt(3))});
-        }
-        if (rc != SQLITE_DONE || m_fields.empty())
-            return false;
-    }
-    if (version == 1 && !upgradeFromVersion1())
+    if (!fileformat::readFields(handle, m_fields))
+        return false;
+    if (version == fileformat::olderVersion && !upgradeFromVersion1())
         return false;
     const int fieldCount = static_cast<int>(m_fields.size());
     const std::string columns = fieldColumns(fieldCount);
@@ -316,7 +297,7 @@ bool Database::upgradeFromVersion1()
         std::to_string(spacing) + ", deleted" + columns +
         " FROM records ORDER BY recno;"
         " DROP TABLE records; ALTER TABLE records_upgraded RENAME TO records; " +
-        shownIndex(m_fields) + "; PRAGMA user_version = " + std::to_string(formatVersion);
+        shownIndex(m_fields) + "; PRAGMA user_version = " + std::to_string(fileformat::currentVersion);
     bool ok = false;
     {
         sqlite::Transaction transaction(m_db);

@@ -2,6 +2,7 @@
 
 #include "Catalogues.h"
 #include "Database.h"
+#include "FileFormat.h"
 #include "Sqlite.h"
 #include "Text.h"
 
@@ -172,7 +173,7 @@ CheckResult checkCatalogueFile(const std::string& path, const std::string& alias
     // The later checks read through structures that are only sound when this
     // much holds. Opening an older file would bring it up to date, which a
     // check must not do: it is walked by its numbers instead.
-    result.older = faults.empty() && userVersion(db.get()) == 1;
+    result.older = faults.empty() && userVersion(db.get()) == fileformat::olderVersion;
     if (result.older) {
         const std::vector<FieldDef> fields = catalogues::schemaFor(alias);
         if (fieldCount(db.get()) == static_cast<long long>(fields.size()))

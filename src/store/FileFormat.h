@@ -1,0 +1,25 @@
+#pragma once
+
+#include "FieldDef.h"
+
+#include <vector>
+
+struct sqlite3;
+
+// What marks a catalogue file as ours, and how its field definitions are
+// read: shared by the store, which opens files to work on them, the check of
+// a file, and the reader that reads one straight through on another thread.
+namespace fileformat {
+
+// The application id of our files among other SQLite files ("VAND").
+inline constexpr int applicationId = 0x56414E44;
+// 1: records keyed 1 .. N by `recno`; 2: keyed by sparse `pos` in order.
+inline constexpr int olderVersion = 1;
+inline constexpr int currentVersion = 2;
+
+// The rows of the `fields` table, in order, into `fields` (emptied first).
+// False when they can't be read or are not ours: numbers out of order, an
+// unknown kind, none at all.
+bool readFields(sqlite3* handle, std::vector<FieldDef>& fields);
+
+} // namespace fileformat
