@@ -4,6 +4,7 @@
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "Dialogs.h"
+#include "EditSession.h"
 #include "EntryDisplay.h"
 #include "PictureButton.h"
 #include "RecordStore.h"
@@ -42,18 +43,13 @@ void arrangeNavigationBar(const MainControls& c, int k)
     c.tree->setGeometry(0, buttonHeight * k, barWidth, treeHeight);
 }
 
-void showPanels(const MainControls& c, const ProgramState& state,
-                const catalogues::Catalogue& catalogue)
+void showPanels(const MainControls& c, const catalogues::Catalogue& catalogue)
 {
     const bool food = catalogue.layout == catalogues::Layout::Food;
     const bool editable = catalogue.editable;
     c.recipePanel->setVisible(!food);
     if (!catalogue.panelCaption.empty())
         ui::retitle(c.recipePanel, QString::fromUtf8(catalogue.panelCaption));
-    // The boxes an edit click greyed out stay so in the personal catalogue
-    // only: elsewhere nothing is being edited.
-    c.boxes[7]->setEnabled(!editable || !state.nameBoxDisabled);
-    c.boxes[8]->setEnabled(!editable || !state.categoryBoxDisabled);
     if (food) {
         c.foodPanel->show();
         c.foodSave->hide();
@@ -83,7 +79,9 @@ void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
 {
     const MainControls& c = b.controls;
     c.tree->removeAll();
-    showPanels(c, b.state, catalogue);
+    // Whatever was being edited belongs to the catalogue shown until now.
+    endEditSession(b);
+    showPanels(c, catalogue);
     arrangeNavigationBar(c, buttonNumber(catalogue));
     b.store.closeAll();
     b.state.searchIndex.clear();

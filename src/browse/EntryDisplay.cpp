@@ -2,6 +2,7 @@
 
 #include "Boxes.h"
 #include "EditButtons.h"
+#include "EditSession.h"
 #include "RecordStore.h"
 #include "ToolBar.h"
 #include "TreeView.h"
@@ -68,6 +69,8 @@ void setButtonStates(ui::ToolBar& bar, const ui::TreeView& tree, int s)
 void onTreeSelectionChanged(Browsing& b)
 {
     const MainControls& c = b.controls;
+    // The panel is about to show another item: nothing of it is being edited.
+    endEditSession(b);
     emptyPanels(b);
     const int s = c.tree->selectedIndex();
     b.state.savedSelection = s;
@@ -88,6 +91,7 @@ void onTreeSelectionChanged(Browsing& b)
 void showNoSelection(Browsing& b)
 {
     const MainControls& c = b.controls;
+    endEditSession(b);
     emptyPanels(b);
     enableButtons(*c.editToolBar);
     for (int button = Edit; button <= Delete; ++button)
@@ -118,17 +122,6 @@ void showFoodEntry(Browsing& b)
 {
     b.store.goTo(b.state.selectedRecord);
     fillFoodPanel(b);
-}
-
-void showCurrentEntry(Browsing& b)
-{
-    if (b.store.isBeforeFirst() || b.store.isAfterLast()) {
-        for (int field : displayOrder)
-            setBoxText(b.controls.boxes[recipeBoxes[field]], QString());
-        b.state.shownRecord = 0;
-        return;
-    }
-    fillRecipePanel(b);
 }
 
 void fillRecipePanel(Browsing& b)

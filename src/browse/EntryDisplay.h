@@ -25,10 +25,6 @@ void selectAgain(Browsing& b);
 void showRecipeEntry(Browsing& b);
 void showFoodEntry(Browsing& b);
 
-// Fills the recipe panel from the current record without moving; empties it
-// when the store stands outside the records.
-void showCurrentEntry(Browsing& b);
-
 // Fills one panel from the current record.
 void fillRecipePanel(Browsing& b);
 void fillFoodPanel(Browsing& b);

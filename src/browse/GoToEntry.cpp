@@ -3,28 +3,55 @@
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "EntryDisplay.h"
+#include "RecordStore.h"
 #include "TreeView.h"
 
-namespace {
+#include <QGroupBox>
 
-// The item that stands for `record`: its name item, or for a record without
-// a name the item of the category whose run holds it.
-int itemOf(const ui::TreeView& tree, int record)
+int itemOfRecord(const ui::TreeView& tree, int record)
 {
-    int category = -1;
-    for (int i = 0; i < tree.count(); ++i) {
-        const int data = tree.itemData(i);
-        if (data > record)
-            break;
-        if (tree.parent(i) == -1)
-            category = i;
-        else if (data == record)
-            return i;
+    // Items in display order carry non-decreasing records: a category item
+    // its run's first record, then its names theirs. The last item whose
+    // record is not past `record`:
+    int low = 0;
+    int high = tree.count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (tree.itemData(middle) <= record)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return category;
+    const int last = low - 1;
+    if (last < 0 || tree.itemData(last) == record)
+        return last;
+    return tree.parent(last) == -1 ? last : tree.parent(last);
 }
 
-} // namespace
+void selectEntry(Browsing& b, int record)
+{
+    ui::TreeView& tree = *b.controls.tree;
+    const int item = itemOfRecord(tree, record);
+    if (item == -1)
+        return;
+    const bool category = tree.parent(item) == -1;
+    tree.expand(category ? item : tree.parent(item));
+    if (tree.selectedIndex() == item)
+        // Selected already: no selection change will show it again.
+        onTreeSelectionChanged(b);
+    else
+        tree.setSelectedIndex(item);
+    tree.scrollTo(tree.modelIndex(item));
+    // A category item's click empties the panel; the category-only record it
+    // stands for is what was asked for, and is shown.
+    if (category && tree.itemData(item) == record) {
+        b.store.goTo(record);
+        if (!b.controls.recipePanel->isHidden())
+            fillRecipePanel(b);
+        else
+            fillFoodPanel(b);
+    }
+}
 
 bool goToEntry(Browsing& b, const catalogues::Catalogue& catalogue, int record)
 {
@@ -32,20 +59,9 @@ bool goToEntry(Browsing& b, const catalogues::Catalogue& catalogue, int record)
         return false;
     if (b.state.openCatalogue != catalogue.alias && !switchCatalogue(b, catalogue))
         return false;
-    if (b.state.openCatalogue != catalogue.alias)
+    if (b.state.openCatalogue != catalogue.alias || itemOfRecord(*b.controls.tree, record) == -1)
         return false;
-    ui::TreeView& tree = *b.controls.tree;
-    const int item = itemOf(tree, record);
-    if (item == -1)
-        return false;
-    tree.expand(tree.parent(item) == -1 ? item : tree.parent(item));
-    tree.setFocus(Qt::OtherFocusReason);
-    if (tree.selectedIndex() == item) {
-        // Selected already: no selection change will show it again.
-        tree.scrollTo(tree.modelIndex(item));
-        onTreeSelectionChanged(b);
-    } else {
-        tree.setSelectedIndex(item);
-    }
+    b.controls.tree->setFocus(Qt::OtherFocusReason);
+    selectEntry(b, record);
     return true;
 }

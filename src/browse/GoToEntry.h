@@ -5,12 +5,27 @@
 namespace catalogues {
 struct Catalogue;
 }
+namespace ui {
+class TreeView;
+}
+
+// The item that stands for `record`: its name item, or for a record without
+// a name the item of the category whose run holds it; -1 when the tree has
+// none.
+int itemOfRecord(const ui::TreeView& tree, int record);
+
+// Shows record `record` of the catalogue shown as a click on its tree item
+// would: the item selected, its category expanded and the item scrolled into
+// view, the edit buttons set for it and the entry in the panel, so that the
+// tree, the buttons and the panel agree. A category-only record shows in the
+// panel under its category's item; a record without a name that its
+// category's item does not stand for leaves the panel as that item's click
+// does, empty.
+void selectEntry(Browsing& b, int record);
 
 // Shows record `record` of `catalogue` in the main window, as a user would
 // reach it: the catalogue as its navigation button shows it (unless it is
-// shown already), then the entry's tree item selected, its category
-// expanded and the item scrolled into view, and the entry in the panel. A
-// category-only record selects its category's item. False, with nothing
-// changed, when the user keeps text typed into the panel (see mayClearPanel)
-// or the catalogue can't be opened.
+// shown already), then the entry as selectEntry() shows it. False, with
+// nothing changed, when the user keeps text typed into the panel (see
+// mayClearPanel) or the catalogue can't be opened.
 bool goToEntry(Browsing& b, const catalogues::Catalogue& catalogue, int record);

@@ -12,10 +12,16 @@ struct ProgramState
     // The working folder can't be written (read-only, or the disk is full):
     // browsing and searching go on, every command that writes is refused.
     bool readOnly = false;
-    // -1 until an edit operation has been chosen.
+    // -1 until an edit operation has been chosen; then the edit-toolbar
+    // button clicked last.
     int editMode = -1;
-    // Set by an edit-toolbar click, kept until the next one: the recipe panel's
-    // name box (编辑框7) and category box (编辑框8).
+    // An edit session is open: 添加, 编辑, 前插 or 后插 was clicked and the
+    // recipe panel's boxes take typing until 保存 succeeds, 取消 is clicked,
+    // the selection changes or another catalogue is shown. Outside one the
+    // boxes are read-only and 保存 and 取消 can't be clicked.
+    bool editSession = false;
+    // Within a session: the recipe panel's name box (编辑框7) and category
+    // box (编辑框8) are greyed out.
     bool nameBoxDisabled = false;
     bool categoryBoxDisabled = false;
     // Alias of the catalogue the main window shows; empty when its open failed.

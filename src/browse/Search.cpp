@@ -3,6 +3,7 @@
 #include "Catalogues.h"
 #include "Dialogs.h"
 #include "EntryDisplay.h"
+#include "GoToEntry.h"
 #include "RecordStore.h"
 #include "Text.h"
 #include "TextMatch.h"
@@ -51,23 +52,24 @@ void searchCatalogue(Browsing& b)
                 showText(b.controls.boxes[n], {});
             b.state.shownRecord = 0;
         } else {
-            fillFoodPanel(b);
+            selectEntry(b, b.store.recordNumber());
         }
         return;
     }
     if (findMatch(b, catalogues::categoryField, query))
-        showCurrentEntry(b);
+        selectEntry(b, b.store.recordNumber());
     else
         ui::Dialogs::message(b.window, notFound, ui::Dialogs::Information);
 }
 
+// The tree follows: the record stepped to is selected as a click would.
 void stepForward(Browsing& b)
 {
     selectOwnCatalogue(b);
     if (b.store.recordNumber() >= b.store.recordCount())
         return;
     b.store.skip(1);
-    fillRecipePanel(b);
+    selectEntry(b, b.store.recordNumber());
 }
 
 void stepBack(Browsing& b)
@@ -76,5 +78,5 @@ void stepBack(Browsing& b)
     if (b.store.recordNumber() <= 1)
         return;
     b.store.skip(-1);
-    fillRecipePanel(b);
+    selectEntry(b, b.store.recordNumber());
 }

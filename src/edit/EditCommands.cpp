@@ -2,6 +2,7 @@
 
 #include "Boxes.h"
 #include "EditButtons.h"
+#include "EditSession.h"
 #include "EditSupport.h"
 #include "EntryDisplay.h"
 #include "MoveEntry.h"
@@ -19,6 +20,21 @@ void emptyBoxes(const MainControls& c, std::initializer_list<int> boxes)
         setBoxText(c.boxes[n], QString());
 }
 
+// What 保存 will do, after the panel's own caption.
+QString sessionStatus(int mode, const QString& item)
+{
+    switch (mode) {
+    case Append:
+        return QStringLiteral("正在添加新条目");
+    case Edit:
+        return QStringLiteral("正在编辑“%1”").arg(item);
+    case InsertBefore:
+        return QStringLiteral("正在“%1”之前插入").arg(item);
+    default:
+        return QStringLiteral("正在“%1”之后插入").arg(item);
+    }
+}
+
 } // namespace
 
 void onEditToolbarClick(Browsing& b, int index)
@@ -27,12 +43,19 @@ void onEditToolbarClick(Browsing& b, int index)
         return;
     const MainControls& c = b.controls;
     ui::TreeView& tree = *c.tree;
-    if (index >= MoveUp && index <= Delete && tree.selectedIndex() == -1)
+    // The item selected last is selected again first (after 取消 nothing is),
+    // so that what the boxes are prepared from is what the tree shows.
+    if (tree.selectedIndex() == -1 && ownsSelection(b))
+        tree.setSelectedIndex(b.state.savedSelection);
+    if (index != Append && index != Search && tree.selectedIndex() == -1) {
+        refuse(b, QStringLiteral("请先在目录中选择一个条目！"), QStringLiteral("错误！"));
         return;
+    }
+    // Only 添加, 编辑, 前插 and 后插 open a session; any click ends the one open.
+    endEditSession(b);
 
-    b.state.nameBoxDisabled = false;
-    b.state.categoryBoxDisabled = false;
     b.state.editMode = index;
+    const QString item = tree.selectedIndex() == -1 ? QString() : tree.text(tree.selectedIndex());
     switch (index) {
     case Append:
         emptyBoxes(c, {7, 8, 9, 10, 11, 12});
@@ -43,7 +66,10 @@ void onEditToolbarClick(Browsing& b, int index)
         break;
     case InsertBefore:
     case InsertAfter:
-        b.state.categoryBoxDisabled = true;
+        // Next to a name the new entry takes its category. Next to a category
+        // item the box is empty and takes the category the user types, as
+        // nothing could be typed into it before the click.
+        b.state.categoryBoxDisabled = tree.parent(tree.selectedIndex()) != -1;
         emptyBoxes(c, {7, 9, 10, 11, 12});
         break;
     case MoveUp:
@@ -53,7 +79,6 @@ void onEditToolbarClick(Browsing& b, int index)
     case Promote:
     case Demote:
     case Delete: {
-        applyBoxFlags(b);
         const bool endedEarly = index == Promote  ? promoteEntry(b)
                                 : index == Demote ? demoteCategory(b)
                                                   : deleteSelected(b);
@@ -66,13 +91,12 @@ void onEditToolbarClick(Browsing& b, int index)
         keepFocusOffCovered(c);
         break;
     }
-    applyBoxFlags(b);
+    if (index <= InsertAfter)
+        beginEditSession(b, sessionStatus(index, item));
     tree.setFocus(Qt::OtherFocusReason);
     // The buttons that act at once have changed the tree or rebuilt it.
     if (index >= MoveUp && index <= Delete)
         selectAgain(b);
-    else if (ownsSelection(b))
-        tree.setSelectedIndex(b.state.savedSelection);
 }
 
 void cancelEdit(Browsing& b)

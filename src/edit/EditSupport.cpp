@@ -62,10 +62,4 @@ void rebuildTree(Browsing& b)
     buildCategoryTree(b.store, *b.controls.tree);
 }
 
-void applyBoxFlags(Browsing& b)
-{
-    b.controls.boxes[7]->setEnabled(!b.state.nameBoxDisabled);
-    b.controls.boxes[8]->setEnabled(!b.state.categoryBoxDisabled);
-}
-
 } // namespace editing

@@ -31,7 +31,4 @@ bool checkLength(Browsing& b, int field, std::string_view value, QWidget* focus 
 // Rebuilds the category tree from the personal catalogue.
 void rebuildTree(Browsing& b);
 
-// The category and name boxes take the disabled flags the state holds.
-void applyBoxFlags(Browsing& b);
-
 } // namespace editing

@@ -2,6 +2,7 @@
 
 #include "Boxes.h"
 #include "EditButtons.h"
+#include "EditSession.h"
 #include "EditSupport.h"
 #include "EntryDisplay.h"
 #include "OpenGap.h"
@@ -103,8 +104,10 @@ bool saveEdit(Browsing& b)
 {
     if (!selectPersonal(b))
         return false;
+    // Outside an edit session there is nothing to carry out: the boxes show
+    // an entry, not what the user typed for the operation clicked last.
     const int mode = b.state.editMode;
-    if (mode == -1) {
+    if (mode == -1 || !b.state.editSession) {
         refuse(b, QStringLiteral("请先选择操作方式！"), QStringLiteral("错误！"));
         return false;
     }
@@ -136,11 +139,6 @@ bool saveEdit(Browsing& b)
 
     if (!validateBoxes(b, entry))
         return false;
-    if (mode > InsertAfter) {
-        rebuildTree(b);
-        selectAgain(b);
-        return true;
-    }
     if (!checkLength(b, 1, entry[0], c.boxes[categoryBox]) ||
         !checkLength(b, 2, entry[1], c.boxes[nameBox]))
         return false;
@@ -204,6 +202,7 @@ bool saveEdit(Browsing& b)
             return false;
         }
     }
+    endEditSession(b);
     rebuildTree(b);
     selectAgain(b);
     return true;

@@ -3,7 +3,6 @@
 #include "Boxes.h"
 #include "Catalogues.h"
 #include "Dialogs.h"
-#include "EditButtons.h"
 #include "SaveEntry.h"
 
 namespace editing {
@@ -16,9 +15,7 @@ constexpr int recipeBoxes[] = {7, 8, 9, 10, 11, 12};
 
 bool hasUnsavedText(const Browsing& b)
 {
-    const int mode = b.state.editMode;
-    if (mode < Append || mode > InsertAfter ||
-        b.state.openCatalogue != catalogues::personal().alias)
+    if (!b.state.editSession || b.state.openCatalogue != catalogues::personal().alias)
         return false;
     for (int n : recipeBoxes) {
         if (isBoxTypedInto(b.controls.boxes[n]))

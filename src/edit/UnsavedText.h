@@ -6,8 +6,8 @@
 // 保存 has not stored yet.
 namespace editing {
 
-// Whether the personal catalogue is shown in one of those edit modes and the
-// user has changed its boxes since the program last filled them.
+// Whether an edit session is open and the user has changed its boxes since
+// the program last filled them.
 bool hasUnsavedText(const Browsing& b);
 
 // Before the panel is cleared (the program ends, the catalogue changes):

@@ -194,4 +194,6 @@ void clearPersonalCatalogue(Browsing& b)
     ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库记录已清空！"),
                          ui::Dialogs::Plain);
     buildCategoryTree(b.store, *b.controls.tree);
+    // The entry shown, and any edit of it, went with the records.
+    showNoSelection(b);
 }

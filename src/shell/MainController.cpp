@@ -1,7 +1,6 @@
 #include "MainController.h"
 
 #include "AboutWindow.h"
-#include "Boxes.h"
 #include "CatalogueReading.h"
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
@@ -73,11 +72,8 @@ void MainController::onDamage(const std::string& alias, const std::string& messa
     if (alias != m_browsing.state.openCatalogue)
         return;
     m_browsing.state.openCatalogue.clear();
-    const MainControls& c = m_window.controls();
-    c.tree->removeAll();
-    for (int n = 1; n <= 12; ++n)
-        setBoxText(c.boxes[n], QString());
-    m_browsing.state.shownRecord = 0;
+    m_window.controls().tree->removeAll();
+    showNoSelection(m_browsing);
 }
 
 void MainController::connectControls()

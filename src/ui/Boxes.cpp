@@ -39,3 +39,20 @@ bool isBoxTypedInto(const QWidget* box)
 {
     return boxText(box) != box->property(programText).toString();
 }
+
+void setBoxReadOnly(QWidget* box, bool readOnly)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setReadOnly(readOnly);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(box))
+        memo->setReadOnly(readOnly);
+}
+
+bool isBoxReadOnly(const QWidget* box)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        return line->isReadOnly();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(box))
+        return memo->isReadOnly();
+    return true;
+}

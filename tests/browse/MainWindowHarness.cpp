@@ -47,8 +47,9 @@ void typeText(QWidget* box, const QString& text)
             QTest::keyClick(box, Qt::Key_Return);
         } else if (c.unicode() < 0x80) {
             QTest::keyClick(box, c.toLatin1());
-        } else {
-            // Chinese and full-width text arrives as the input method's commit.
+        } else if (box->testAttribute(Qt::WA_InputMethodEnabled)) {
+            // Chinese and full-width text arrives as the input method's
+            // commit, which a box that takes no input (read-only) never gets.
             QInputMethodEvent commit;
             commit.setCommitString(QString(c));
             QApplication::sendEvent(box, &commit);

@@ -37,6 +37,13 @@ Entries sample(const QString& alias)
 
 constexpr int rowOfRecord2 = 2;
 
+// The tree row that stands for each record of sample().
+int rowOf(int record)
+{
+    constexpr int rows[] = {-1, 1, 2, 4, 6, 8, 10};
+    return rows[record];
+}
+
 bool startWithAll(MainWindowHarness& h)
 {
     for (int k = 1; k <= 4; ++k) {
@@ -143,13 +150,15 @@ void TestSearch::search()
     QCOMPARE(messages(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(h.controls().databaseBox->text(), displayNames[button]);
     QCOMPARE(panelOf(h, button), panelOrder(sample(aliases[button])[shown - 1]));
-    QCOMPARE(otherPanelOf(h, button), QStringList(6, "旧"));
     if (message.isEmpty())
         QCOMPARE(h.store.recordNumber(), shown);
-    // The tree still marks what the user selected.
-    QCOMPARE(h.selectedRow(), rowOfRecord2);
-    QCOMPARE(h.state.savedSelection, rowOfRecord2);
-    QCOMPARE(h.state.selectedRecord, 2);
+    // The tree selects the entry shown, as a click on it would, which empties
+    // the other panel too; a search that shows nothing new leaves both.
+    QCOMPARE(h.selectedRow(), rowOf(shown));
+    QCOMPARE(h.state.savedSelection, rowOf(shown));
+    QCOMPARE(h.state.selectedRecord, shown);
+    QCOMPARE(otherPanelOf(h, button),
+             QStringList(6, rowOf(shown) == rowOfRecord2 ? QStringLiteral("旧") : QString()));
 }
 
 void TestSearch::emptyCatalogue_data()
@@ -238,8 +247,9 @@ void TestSearch::stepping()
         QCOMPARE(h.recipePanel(), QStringList(6, mark));
     else
         QCOMPARE(h.recipePanel(), panelOrder(sample(aliases[button])[after - 1]));
-    QCOMPARE(h.selectedRow(), rowOfRecord2);
-    QCOMPARE(h.state.selectedRecord, 2);
+    QCOMPARE(h.selectedRow(), rowOf(after));
+    QCOMPARE(h.state.savedSelection, rowOf(after));
+    QCOMPARE(h.state.selectedRecord, after);
     QVERIFY(messages().isEmpty());
 }
 

@@ -283,7 +283,11 @@ void TestEditSafety::focusNeverReachesCoveredControls()
     names = reached();
     QVERIFY(!names.intersects(searchControls));
     QVERIFY(!names.intersects(foodControls));
-    QVERIFY(names.contains("编辑框7") && names.contains("按钮4"));
+    // Outside an edit session 保存 is greyed out and takes no focus.
+    QVERIFY(names.contains("编辑框7") && !names.contains("按钮4"));
+    QVERIFY(h.clickItem(1));
+    QVERIFY(editscript::run(h, "click 编辑"));
+    QVERIFY(reached().contains("按钮4"));
 
     QVERIFY(h.clickItem(1));
     QVERIFY(editscript::run(h, "click 查询"));

@@ -56,7 +56,7 @@ void TestMoves::moves_data()
         << four << "select 1; click 上移" << four
         << QStringList{"甲@1", "一@1", "二@2", "三@3", "乙@4", "四@4"} << 1;
     QTest::newRow("nothing selected after cancel")
-        << four << "select 2; cancel; click 上移; click 下移" << four
+        << four << "select 2; click 编辑; cancel; click 上移; click 下移" << four
         << QStringList{"甲@1", "一@1", "二@2", "三@3", "乙@4", "四@4"} << -1;
 
     // A record without a name inside a run (not made by editing) has no item.

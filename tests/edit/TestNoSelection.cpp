@@ -87,15 +87,17 @@ void TestNoSelection::switchSetsTheBoxesOfTheCatalogueShown()
     QVERIFY(editscript::run(h, "select 2; click 前插"));
     QVERIFY(!h.controls().boxes[8]->isEnabled());
 
-    // Nothing is being edited in the main catalogue: both boxes take text.
+    // Nothing is being edited in the main catalogue: both boxes show text.
     QVERIFY(editscript::run(h, "switch 1; select 1"));
     QVERIFY(h.controls().boxes[7]->isEnabled());
     QVERIFY(h.controls().boxes[8]->isEnabled());
     QCOMPARE(h.box(7), QStringLiteral("主一"));
 
-    // Back in the personal catalogue, 前插 is still the operation chosen.
+    // The switch ended the session: back in the personal catalogue nothing
+    // is being edited and nothing is selected.
     QVERIFY(editscript::run(h, "switch 4"));
-    QVERIFY(!h.controls().boxes[8]->isEnabled());
+    QVERIFY(h.controls().boxes[8]->isEnabled());
+    QVERIFY(!h.state.editSession);
     QCOMPARE(enabledButtons(h), (QStringList{"添加", "查询"}));
     QVERIFY(editscript::run(h, "select 0; click 编辑"));
     QVERIFY(!h.controls().boxes[7]->isEnabled());

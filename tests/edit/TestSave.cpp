@@ -1,5 +1,6 @@
 #include "EditScript.h"
 
+#include "Boxes.h"
 #include "Dialogs.h"
 #include "StoreFixture.h"
 #include "TreeView.h"
@@ -62,8 +63,8 @@ void TestSave::save_data()
     QTest::addColumn<QString>("focus"); // empty: not checked
 
     const QString first = "select 1;";
-    QTest::newRow("save before any operation")
-        << first + "save" << QStringList{error("错误！", "请先选择操作方式！")} << base << 1 << "";
+    // Outside an edit session 保存 is greyed out: the click does nothing.
+    QTest::newRow("save before any operation") << first + "save" << QStringList{} << base << 1 << "";
 
     // 添加
     QTest::newRow("append")
@@ -82,9 +83,8 @@ void TestSave::save_data()
         << first + "click 添加; type 8 甲类 ; type 7  甲二; save"
         << QStringList{error("错误", duplicate)} << base << 1 << "编辑框7";
     QTest::newRow("append saved twice")
-        << first + "click 添加; type 8 丙类; type 7 丙一; save; save"
-        << QStringList{error("错误", duplicate)} << base + sixFields({{"丙类", "丙一"}}) << 1
-        << "编辑框7";
+        << first + "click 添加; type 8 丙类; type 7 丙一; save; save" << QStringList{}
+        << base + sixFields({{"丙类", "丙一"}}) << 1 << "";
 
     // 编辑
     QTest::newRow("edit saved unchanged")
@@ -117,36 +117,31 @@ void TestSave::save_data()
     QTest::newRow("insert after a name") << "select 2; click 后插; type 7 新; save" << QStringList{}
                                          << with(base, 2, {"甲类", "新"}) << 2 << "";
     QTest::newRow("insert after a category's first record")
-        << "select 3; type 8 乙类; click 后插; type 7 新; save" << QStringList{}
+        << "select 3; click 后插; type 8 乙类; type 7 新; save" << QStringList{}
         << with(base, 3, {"乙类", "新"}) << 3 << "";
     QTest::newRow("insert before a category item: no category")
         << "select 3; click 前插; type 7 新; save" << QStringList{error("错误：", "请输入分类名")}
         << base << 3 << "编辑框7";
-    QTest::newRow("insert before a category item, category typed first")
-        << "select 3; type 8 丙类; click 前插; type 7 新; save" << QStringList{}
+    QTest::newRow("insert before a category item, category typed")
+        << "select 3; click 前插; type 8 丙类; type 7 新; save" << QStringList{}
         << with(base, 2, {"丙类", "新"}) << 3 << "";
     QTest::newRow("insert before a category item its own name")
-        << "select 3; type 8 丙类; click 前插; type 7 乙类; save"
+        << "select 3; click 前插; type 8 丙类; type 7 乙类; save"
         << QStringList{error("错误！", "该食疗分类名存在！")} << base << 3 << "";
     QTest::newRow("insert a duplicate")
         << "select 2; click 后插; type 7 甲一; save" << QStringList{error("错误", duplicate)}
         << base << 2 << "编辑框7";
+    // A completed save ends the session: the boxes take no more typing.
     QTest::newRow("insert saved twice")
         << "select 2; click 前插; type 7 新; save; type 7 又新; save" << QStringList{}
+        << with(base, 1, {"甲类", "新"}) << 2 << "";
+    QTest::newRow("insert clicked twice")
+        << "select 2; click 前插; type 7 新; save; click 前插; type 7 又新; save" << QStringList{}
         << with(with(base, 1, {"甲类", "新"}), 1, {"甲类", "又新"}) << 2 << "";
 
-    // After 查询 and 取消
-    QTest::newRow("save after 查询 only rebuilds")
+    // After 查询 nothing is being edited.
+    QTest::newRow("save after 查询")
         << "select 2; click 查询; type 9 改了; save" << QStringList{} << base << 2 << "";
-    QTest::newRow("save after 查询 still validates")
-        << "select 2; click 查询; type 8 ; save" << QStringList{error("错误：", "请输入分类名")}
-        << base << 2 << "编辑框7";
-    QTest::newRow("cancel keeps the operation")
-        << first + "click 添加; type 8 丙类; cancel; type 8 丁类; type 7 丁一; save"
-        << QStringList{} << base + sixFields({{"丁类", "丁一"}}) << 1 << "";
-    QTest::newRow("edit after cancel changes the entry chosen")
-        << "select 2; click 编辑; cancel; type 8 甲类; type 7 甲三; save" << QStringList{}
-        << replaced(base, 1, {"甲类", "甲三"}) << 2 << "";
 }
 
 void TestSave::save()
@@ -183,17 +178,16 @@ void TestSave::boxesPreparedByEachButton_data()
     QTest::addColumn<bool>("nameEnabled");
     QTest::addColumn<bool>("categoryEnabled");
 
-    // 旧的 was typed into 编辑框9 before the click: 编辑 keeps what the boxes hold.
+    // 旧的 was typed into 编辑框9 before the click: outside an edit session
+    // the boxes are read-only, so it never reached the box.
     const QStringList empty(6, QString());
-    QStringList second = panelOrder(base[1]);
-    second[2] = "旧的";
     QTest::newRow("添加") << 2 << "添加" << empty << true << true;
-    QTest::newRow("编辑 on a name") << 2 << "编辑" << second << true << true;
-    QTest::newRow("编辑 on a category")
-        << 3 << "编辑" << QStringList{"", "", "旧的", "", "", ""} << false << true;
+    QTest::newRow("编辑 on a name") << 2 << "编辑" << panelOrder(base[1]) << true << true;
+    QTest::newRow("编辑 on a category") << 3 << "编辑" << empty << false << true;
     QTest::newRow("前插 on a name")
         << 2 << "前插" << QStringList{"", "甲类", "", "", "", ""} << true << false;
-    QTest::newRow("后插 on a category") << 3 << "后插" << empty << true << false;
+    // Next to a category item the user types the new entry's category.
+    QTest::newRow("后插 on a category") << 3 << "后插" << empty << true << true;
 }
 
 void TestSave::boxesPreparedByEachButton()
@@ -214,12 +208,12 @@ void TestSave::boxesPreparedByEachButton()
     QCOMPARE(h.focusName(), QStringLiteral("树型框1"));
     QCOMPARE(h.selectedRow(), row);
 
-    // The flags stay through a save and a cancel, until the next click.
+    // The flags last as long as the session: after 取消 both boxes are
+    // enabled again, read-only like every box.
     QVERIFY(editscript::run(h, "cancel; select 1"));
-    QCOMPARE(h.controls().boxes[7]->isEnabled(), nameEnabled);
-    QCOMPARE(h.controls().boxes[8]->isEnabled(), categoryEnabled);
-    QVERIFY(editscript::run(h, "click 添加"));
     QVERIFY(h.controls().boxes[7]->isEnabled() && h.controls().boxes[8]->isEnabled());
+    for (int n = 1; n <= 12; ++n)
+        QVERIFY2(isBoxReadOnly(h.controls().boxes[n]), qPrintable(QString::number(n)));
 }
 
 void TestSave::unchangedEditKeepsEveryByte()
@@ -246,32 +240,38 @@ void TestSave::unchangedEditKeepsEveryByte()
 void TestSave::staleSelectionWritesNothing_data()
 {
     QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("messages");
 
     // Chosen in the personal catalogue, then item 4 selected in the main
-    // catalogue's tree, and back: index 4 names another tree's item.
+    // catalogue's tree, and back: the switch ended the session, and index 4
+    // names another tree's item.
     const QString away = "switch 1; select 4; switch 4;";
-    QTest::newRow("编辑") << "select 2; click 编辑;" + away + " type 8 甲类; type 7 新; save";
-    QTest::newRow("前插") << "select 2; click 前插;" + away + " type 7 新; save";
-    QTest::newRow("后插") << "select 2; click 后插;" + away + " type 7 新; save";
-    // Nothing selected in the main catalogue: the personal tree was built anew,
-    // and its old selection is gone with it.
+    QTest::newRow("编辑") << "select 2; click 编辑;" + away + " type 8 甲类; type 7 新; save"
+                          << QStringList{};
+    QTest::newRow("前插") << "select 2; click 前插;" + away + " type 7 新; save" << QStringList{};
+    QTest::newRow("后插") << "select 2; click 后插;" + away + " type 7 新; save" << QStringList{};
     QTest::newRow("编辑, back without a selection")
-        << "select 2; click 编辑; switch 1; switch 4; type 8 甲类; type 7 新; save";
+        << "select 2; click 编辑; switch 1; switch 4; type 8 甲类; type 7 新; save"
+        << QStringList{};
+    // Back in the personal catalogue nothing is selected: 编辑 is greyed out.
+    QTest::newRow("编辑 clicked again")
+        << "select 2; click 编辑;" + away + " click 编辑; type 7 新; save" << QStringList{};
 }
 
 void TestSave::staleSelectionWritesNothing()
 {
     QFETCH(QString, script);
+    QFETCH(QStringList, messages);
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, base));
     const QByteArray before = fixture::fileBytes(h.filePath("wdsj.edb"));
     QVERIFY(editscript::run(h, script));
 
-    QCOMPARE(harness::messages(), QStringList{error("错误！", "请先在目录中选择一个条目！")});
+    QCOMPARE(harness::messages(), messages);
     QCOMPARE(fixture::fileBytes(h.filePath("wdsj.edb")), before);
     QCOMPARE(h.selectedRow(), -1);
-    // What was typed stays, to be saved once an entry is chosen.
-    QCOMPARE(h.box(7), QStringLiteral("新"));
+    QVERIFY(!h.state.editSession);
+    QCOMPARE(h.box(7), QString());
 }
 
 QTEST_MAIN(TestSave)

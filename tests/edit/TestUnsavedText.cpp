@@ -83,6 +83,8 @@ void TestUnsavedText::askedBeforeItIsLost_data()
                                    << "close" << cancel << QStringList{} << true << changed;
     QTest::newRow("cancelled") << edited + "; cancel"
                                << "close" << cancel << QStringList{} << true << base;
+    QTest::newRow("typed without a click: the boxes are read-only")
+        << "select 2; type 9 新" << "switch" << yes << QStringList{} << true << base;
     QTest::newRow("typed after 查询, which edits nothing")
         << "select 2; click 查询; type 9 新" << "close" << cancel << QStringList{} << true << base;
 }

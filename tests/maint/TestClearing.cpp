@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "RecordStore.h"
 #include "StoreFixture.h"
+#include "ToolBar.h"
 #include "TreeView.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ class TestClearing final : public QObject
 private slots:
     void answeredNoOrFailedTouchesNothing_data();
     void answeredNoOrFailedTouchesNothing();
+    void clearedShowsNothing_data();
+    void clearedShowsNothing();
 };
 
 void TestClearing::answeredNoOrFailedTouchesNothing_data()
@@ -108,6 +111,41 @@ void TestClearing::answeredNoOrFailedTouchesNothing()
     QCOMPARE(h.store.isOpen("xksj"), !fails);
     clickInWindow("按钮6");
     QCOMPARE(pairShown(), QStringLiteral("牛奶|鸡蛋"));
+}
+
+void TestClearing::clearedShowsNothing_data()
+{
+    QTest::addColumn<int>("button"); // the catalogue shown while clearing
+    QTest::newRow("personal catalogue shown") << 4;
+    QTest::newRow("main catalogue shown") << 1;
+}
+
+void TestClearing::clearedShowsNothing()
+{
+    QFETCH(int, button);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(h.makeCatalogue("data", recipes) && h.makeCatalogue("wdsj", personal));
+    QVERIFY(h.start());
+    h.clickNavigation(button);
+    QVERIFY(h.clickItem(2));
+    QVERIFY(!h.box(7).isEmpty());
+
+    ui::Dialogs::setNextAnswer(ui::Dialogs::Yes);
+    h.clickToolbarSlot(6);
+    QCOMPARE(messages().last(), message(0, defaultTitle(), "我的家庭食疗数据库记录已清空！"));
+    QVERIFY(MainWindowHarness::storedEntries("wdsj").isEmpty());
+
+    // Nothing of the deleted entry is left on screen, and only the buttons
+    // that need no selected item can be clicked.
+    QCOMPARE(h.controls().tree->count(), 0);
+    QCOMPARE(h.recipePanel(), QStringList(6, QString()));
+    QCOMPARE(h.foodPanel(), QStringList(6, QString()));
+    const ui::ToolBar& bar = *h.controls().editToolBar;
+    for (int index = 0; index <= 9; ++index)
+        QCOMPARE(bar.isButtonDisabled(index), index != 0 && index != 9);
+    QVERIFY(!h.controls().recipeSave->isEnabled());
 }
 
 QTEST_MAIN(TestClearing)

@@ -100,10 +100,9 @@ void ConfinedStart::startBrowseAndRefuse()
                 QVERIFY(h.clickItem(2));
             refused << h.controls().editToolBar->caption(index);
         }
-        h.controls().recipeSave->click();
-        h.controls().foodSave->click();
-        refused << "保存"
-                << "保存";
+        // A refused edit button opens no edit session: 保存 stays greyed out.
+        QVERIFY(!h.controls().recipeSave->isEnabled());
+        QVERIFY(!h.controls().foodSave->isEnabled());
         for (int slot : {4, 5, 6})
             h.clickToolbarSlot(slot);
         for (const char* item : {"数据备份", "数据恢复", "数据清空"})
