@@ -1,6 +1,7 @@
 #include "CatalogueSearch.h"
 
 #include "CatalogueReader.h"
+#include "Catalogues.h"
 #include "CsvWriter.h"
 #include "DataTool.h"
 #include "FullTextIndex.h"
@@ -20,9 +21,29 @@ namespace {
 // A file written meanwhile (the program saving an entry) is read again.
 constexpr int attempts = 3;
 
+using Row = std::vector<std::string>;
+
+// The CSV rows of one file's hits, header first, or why it can't be searched.
+struct Searched
+{
+    std::vector<Row> rows;
+    std::string problem;
+};
+
 std::string utf8(std::string_view gbk)
 {
     return text::gbkToUtf8(gbk);
+}
+
+FullTextQuery parse(const std::string& query)
+{
+    return FullTextQuery(text::isValidUtf8(query) ? text::utf8ToGbk(query) : query);
+}
+
+int emptyQuery(std::ostream& err)
+{
+    err << "vandrel-db: the query is empty\n" << usage();
+    return exitUsageError;
 }
 
 int cannotSearch(std::ostream& err, const std::string& path, const std::string& why)
@@ -31,31 +52,21 @@ int cannotSearch(std::ostream& err, const std::string& path, const std::string& 
     return exitUsageError;
 }
 
-} // namespace
-
-int searchCatalogue(const std::string& alias, const std::string& query, std::ostream& out,
-                    std::ostream& err)
+Searched searchFile(const std::string& path, const FullTextQuery& query)
 {
-    const FullTextQuery parsed(text::isValidUtf8(query) ? text::utf8ToGbk(query) : query);
-    if (parsed.isEmpty()) {
-        err << "vandrel-db: the query is empty\n" << usage();
-        return exitUsageError;
-    }
-    const std::string path = databaseFile(alias);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const FullTextIndex::Built built = FullTextIndex::build(path);
         if (!built.index)
-            return cannotSearch(err, path, describeProblem(built.problem));
+            return {{}, describeProblem(built.problem)};
         const FullTextIndex& index = *built.index;
         const fulltext::Result result =
-            fulltext::search(index, parsed, std::numeric_limits<int>::max());
-        std::ostringstream csv;
-        CsvWriter writer(csv);
+            fulltext::search(index, query, std::numeric_limits<int>::max());
         const std::vector<FieldDef>& fields = index.fields();
         auto fieldName = [&](int n) {
             return n <= index.fieldCount() ? utf8(fields[n - 1].name) : std::string();
         };
-        writer.writeRecord({"记录号", fieldName(1), fieldName(2), "字段", "摘录"});
+        Searched searched;
+        searched.rows.push_back({"记录号", fieldName(1), fieldName(2), "字段", "摘录"});
 
         // The texts shown, read from the same version of the file as the index.
         std::map<int, std::vector<std::string>> texts;
@@ -71,7 +82,7 @@ int searchCatalogue(const std::string& alias, const std::string& query, std::ost
                     return next != result.entries.end();
                 });
             if (!read)
-                return cannotSearch(err, path, describeProblem(reader.problem()));
+                return {{}, describeProblem(reader.problem())};
             if (!(reader.stamp() == index.stamp()))
                 continue;
         }
@@ -80,18 +91,74 @@ int searchCatalogue(const std::string& alias, const std::string& query, std::ost
             const fulltext::FieldHits& first = entry.fields.front();
             const fulltext::Snippet shown =
                 fulltext::snippet(text::toQString(values[first.field - 1]), first.spans.front());
-            writer.writeRecord({std::to_string(entry.record), values.empty() ? "" : utf8(values[0]),
-                                values.size() < 2 ? "" : utf8(values[1]), fieldName(first.field),
-                                shown.text.toStdString()});
+            searched.rows.push_back({std::to_string(entry.record),
+                                     values.empty() ? "" : utf8(values[0]),
+                                     values.size() < 2 ? "" : utf8(values[1]),
+                                     fieldName(first.field), shown.text.toStdString()});
         }
-        out << csv.str() << std::flush;
-        if (!out) {
-            err << "vandrel-db: cannot write the CSV\n";
-            return exitUsageError;
-        }
-        return result.entries.empty() ? exitDataError : exitOk;
+        return searched;
     }
-    return cannotSearch(err, path, "it was written to while being searched; try again");
+    return {{}, "it was written to while being searched; try again"};
+}
+
+// Writes the rows, header first, all at once; 0 when there are hits, 1 when none.
+int writeCsv(const std::vector<Row>& rows, std::ostream& out, std::ostream& err)
+{
+    std::ostringstream csv;
+    CsvWriter writer(csv);
+    for (const Row& row : rows)
+        writer.writeRecord(row);
+    out << csv.str() << std::flush;
+    if (!out) {
+        err << "vandrel-db: cannot write the CSV\n";
+        return exitUsageError;
+    }
+    return rows.size() > 1 ? exitOk : exitDataError;
+}
+
+} // namespace
+
+int searchCatalogue(const std::string& alias, const std::string& query, std::ostream& out,
+                    std::ostream& err)
+{
+    const FullTextQuery parsed = parse(query);
+    if (parsed.isEmpty())
+        return emptyQuery(err);
+    const std::string path = databaseFile(alias);
+    const Searched searched = searchFile(path, parsed);
+    if (!searched.problem.empty())
+        return cannotSearch(err, path, searched.problem);
+    return writeCsv(searched.rows, out, err);
+}
+
+int searchAll(const std::string& query, std::ostream& out, std::ostream& err)
+{
+    const FullTextQuery parsed = parse(query);
+    if (parsed.isEmpty())
+        return emptyQuery(err);
+    // The files' own names of the category and the name differ (the two foods
+    // of the table); one header takes those of the program's catalogues.
+    const std::vector<FieldDef> schema = catalogues::personalSchema();
+    std::vector<Row> rows = {
+        {"数据库", "记录号", utf8(schema[0].name), utf8(schema[1].name), "字段", "摘录"}};
+    bool failed = false;
+    for (const catalogues::DatabaseName& database : catalogues::databaseNames()) {
+        const std::string alias(database.alias);
+        const std::string path = databaseFile(alias);
+        Searched searched = searchFile(path, parsed);
+        if (!searched.problem.empty()) {
+            cannotSearch(err, path, searched.problem);
+            failed = true;
+            continue;
+        }
+        for (auto row = searched.rows.begin() + 1; row != searched.rows.end(); ++row) {
+            row->insert(row->begin(), alias);
+            rows.push_back(std::move(*row));
+        }
+    }
+    if (failed)
+        return exitUsageError;
+    return writeCsv(rows, out, err);
 }
 
 } // namespace datatool

@@ -195,19 +195,25 @@ std::string describeProblem(const store::Problem& problem)
 
 std::string usage()
 {
-    return "usage: vandrel-db import ALIAS FILE.csv [--replace]\n"
-           "       vandrel-db export ALIAS > FILE.csv\n"
-           "       vandrel-db schema ALIAS\n"
-           "       vandrel-db check ALIAS\n"
-           "       vandrel-db search ALIAS QUERY...\n"
-           "       vandrel-db --help | --version\n"
-           "ALIAS names the catalogue ALIAS.edb in the working directory; CSV files are\n"
-           "read in UTF-8 or GBK and written in UTF-8.\n"
-           "search prints the entries in which every word of QUERY is found, as CSV:\n"
-           "record number, category, name, the field of the first hit and a snippet\n"
-           "around it. A word matches characters, simplified or traditional, in any\n"
-           "field, and pinyin (syllables or initials) in the category and the name.\n"
-           "It exits with 0 when entries are found, 1 when none, 2 on an error.\n";
+    std::string text =
+        "usage: vandrel-db import ALIAS FILE.csv [--replace]\n"
+        "       vandrel-db export ALIAS > FILE.csv\n"
+        "       vandrel-db schema ALIAS\n"
+        "       vandrel-db check ALIAS\n"
+        "       vandrel-db search ALIAS QUERY...\n"
+        "       vandrel-db search all QUERY...\n"
+        "       vandrel-db --help | --version\n"
+        "ALIAS names the catalogue ALIAS.edb in the working directory; CSV files are\n"
+        "read in UTF-8 or GBK and written in UTF-8. The program's catalogues:\n";
+    for (const catalogues::DatabaseName& database : catalogues::databaseNames())
+        text += "  " + std::string(database.alias) + "  " + std::string(database.name) + '\n';
+    return text + "search prints the entries in which every word of QUERY is found, as CSV:\n"
+                  "record number, category, name, the field of the first hit and a snippet\n"
+                  "around it. A word matches characters, simplified or traditional, in any\n"
+                  "field, and pinyin (syllables or initials) in the category and the name.\n"
+                  "search all searches every catalogue above, in that order, and puts the\n"
+                  "alias first in each row, in a column named 数据库.\n"
+                  "It exits with 0 when entries are found, 1 when none, 2 on an error.\n";
 }
 
 bool isPlainAlias(std::string_view alias)
@@ -252,7 +258,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (command == "search") {
         if (operands.size() < 2)
-            return usageError(err, "search takes an alias and a query");
+            return usageError(err, "search takes an alias, or all, and a query");
     } else {
         const std::size_t wanted = command == "import" ? 2 : 1;
         if (operands.size() != wanted)
@@ -274,6 +280,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         std::string query;
         for (std::size_t i = 1; i < operands.size(); ++i)
             query += (i > 1 ? " " : "") + operands[i];
+        if (alias == allDatabases)
+            return searchAll(query, out, err);
         return searchCatalogue(alias, query, out, err);
     }
     return checkCatalogue(alias, out, err);

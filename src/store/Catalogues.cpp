@@ -57,6 +57,18 @@ const Catalogue* byAlias(std::string_view alias)
     return nullptr;
 }
 
+const std::array<DatabaseName, 5>& databaseNames()
+{
+    static const std::array<DatabaseName, 5> names = {{
+        {all[0].alias, all[0].displayName},
+        {all[1].alias, all[1].displayName},
+        {all[2].alias, all[2].displayName},
+        {all[3].alias, all[3].displayName},
+        {incompatibilityAlias, incompatibilityName},
+    }};
+    return names;
+}
+
 std::vector<FieldDef> personalSchema()
 {
     return {field("分类", FieldKind::Text, 50), field("名称", FieldKind::Text, 20),

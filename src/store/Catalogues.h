@@ -33,6 +33,17 @@ const Catalogue& personal(); // wdsj
 const Catalogue* byAlias(std::string_view alias);
 
 inline constexpr std::string_view incompatibilityAlias = "xksj";
+inline constexpr std::string_view incompatibilityName = "食物相克";
+
+struct DatabaseName
+{
+    std::string_view alias;
+    std::string_view name;
+};
+// Every database: the browsable catalogues in navigation order, then the
+// incompatibility table, the order in which a search of all of them lists
+// its hits.
+const std::array<DatabaseName, 5>& databaseNames();
 
 // Field 1 the category, field 2 the name; fields 3 to 6 free texts.
 inline constexpr int categoryField = 1;

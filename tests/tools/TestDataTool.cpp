@@ -118,6 +118,23 @@ void execSql(const QString& file, const QString& sql)
     QVERIFY2(rc == SQLITE_OK, error.constData());
 }
 
+QList<QStringList> readCsv(const QByteArray& bytes)
+{
+    QList<QStringList> rows;
+    const std::string csv = bytes.toStdString();
+    CsvReader reader(csv);
+    std::vector<std::string> fields;
+    while (reader.next(fields)) {
+        QStringList row;
+        for (const std::string& field : fields)
+            row.append(QString::fromStdString(field));
+        rows.append(row);
+    }
+    if (!reader.error().empty())
+        rows.append({"CSV error", QString::fromStdString(reader.error())});
+    return rows;
+}
+
 // The line an error message names, -1 when it names none.
 int namedLine(const QByteArray& message)
 {
@@ -162,6 +179,10 @@ private slots:
     void usage();
     void search_data();
     void search();
+    void searchAll_data();
+    void searchAll();
+    void aliasesNamed_data();
+    void aliasesNamed();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -693,22 +714,118 @@ void TestDataTool::search()
 
     const Outcome outcome = runTool(args);
     QCOMPARE(outcome.exitCode, exitCode);
-    QList<QStringList> read;
-    const std::string csv = outcome.out.toStdString();
-    CsvReader reader(csv);
-    std::vector<std::string> fields;
-    while (reader.next(fields)) {
-        QStringList row;
-        for (const std::string& field : fields)
-            row.append(QString::fromStdString(field));
-        read.append(row);
-    }
-    QVERIFY(reader.error().empty());
-    QCOMPARE(read, rows);
+    QCOMPARE(readCsv(outcome.out), rows);
     QCOMPARE(outcome.err.isEmpty(), exitCode != 2);
     // Searching writes nothing.
     QCOMPARE(readFile("slys.edb"), slys);
     QCOMPARE(filesHere(), (QStringList{"data.edb", "slys.edb", "xksj.edb"}));
+}
+
+void TestDataTool::searchAll_data()
+{
+    QTest::addColumn<QStringList>("query");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("damaged");
+    QTest::addColumn<int>("exitCode");
+    // The CSV read back, header first; empty when nothing is to be written.
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    const QStringList header = {"数据库", "记录号", "分类", "名称", "字段", "摘录"};
+    QTest::newRow("every catalogue and the table, in the search window's order")
+        << QStringList{"山药"} << QString() << QString() << 0
+        << QList<QStringList>{header,
+                              {"data", "1", "粥类", "山药粥", "名称", "山药粥"},
+                              {"data", "3", "汤类", "山药排骨汤", "名称", "山药排骨汤"},
+                              {"swsj", "1", "蔬菜类", "山药", "名称", "山药"},
+                              {"slys", "1", "药膳", "黄芪炖鸡", "原料", "黄芪 怀山药"},
+                              {"wdsj", "2", "我的", "补脾方", "原料", "怀山药15克"},
+                              {"xksj", "2", "山药", "鲫鱼", "食物", "山药"}};
+    QTest::newRow("pinyin, words in different fields")
+        << QStringList{"jidan", "糖精"} << QString() << QString() << 0
+        << QList<QStringList>{header, {"xksj", "1", "鸡蛋", "糖精", "食物", "鸡蛋"}};
+    QTest::newRow("no hit") << QStringList{"没有"} << QString() << QString() << 1
+                            << QList<QStringList>{header};
+    QTest::newRow("only spaces") << QStringList{" "} << QString() << QString() << 2
+                                 << QList<QStringList>{};
+    QTest::newRow("no query") << QStringList{} << QString() << QString() << 2
+                              << QList<QStringList>{};
+    // No partial list: a missing file is an error as it is for one catalogue.
+    QTest::newRow("a catalogue missing")
+        << QStringList{"山药"} << "wdsj" << QString() << 2 << QList<QStringList>{};
+    QTest::newRow("the table missing")
+        << QStringList{"山药"} << "xksj" << QString() << 2 << QList<QStringList>{};
+    QTest::newRow("a catalogue damaged")
+        << QStringList{"山药"} << QString() << "swsj" << 2 << QList<QStringList>{};
+    QTest::newRow("one missing, one damaged") << QStringList{"山药"} << "data"
+                                              << "slys" << 2 << QList<QStringList>{};
+}
+
+void TestDataTool::searchAll()
+{
+    QFETCH(QStringList, query);
+    QFETCH(QString, missing);
+    QFETCH(QString, damaged);
+    QFETCH(int, exitCode);
+    QFETCH(QList<QStringList>, rows);
+
+    makeCatalogue("data", {{gbk("粥类"), gbk("山药粥"), gbk("山药30克"), "", "", ""},
+                           {gbk("汤类"), gbk("绿豆汤"), gbk("绿豆"), "", "", ""},
+                           {gbk("汤类"), gbk("山药排骨汤"), gbk("排骨"), "", "", ""}});
+    makeCatalogue("swsj", {{gbk("蔬菜类"), gbk("山药"), "", "", "", ""}});
+    makeCatalogue("slys", {{gbk("药膳"), gbk("黄芪炖鸡"), gbk("黄芪 怀山药"), "", "", ""}});
+    makeCatalogue("wdsj", {{gbk("我的"), gbk("红枣茶"), gbk("红枣"), "", "", ""},
+                           {gbk("我的"), gbk("补脾方"), gbk("怀山药15克"), "", "", ""}});
+    makeCatalogue("xksj",
+                  {{gbk("鸡蛋"), gbk("糖精"), gbk("同食不宜")}, {gbk("山药"), gbk("鲫鱼"), ""}});
+    if (!missing.isEmpty())
+        QVERIFY(QFile::remove(missing + ".edb"));
+    if (!damaged.isEmpty())
+        writeFile(damaged + ".edb", QByteArray(8192, 'x'));
+    const QStringList files = filesHere();
+
+    const Outcome outcome = runTool(QStringList{"search", "all"} + query);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QCOMPARE(readCsv(outcome.out), rows);
+    QCOMPARE(outcome.err.isEmpty(), exitCode != 2);
+    for (const QString& alias : {missing, damaged}) {
+        if (!alias.isEmpty())
+            QVERIFY2(outcome.err.contains((alias + ".edb").toUtf8()), outcome.err.constData());
+    }
+    QCOMPARE(filesHere(), files);
+}
+
+void TestDataTool::aliasesNamed_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("data") << "data"
+                          << "家庭食疗数据库";
+    QTest::newRow("swsj") << "swsj"
+                          << "家庭食疗食物";
+    QTest::newRow("slys") << "slys"
+                          << "家庭食疗药膳";
+    QTest::newRow("wdsj") << "wdsj"
+                          << "我的家庭食疗";
+    QTest::newRow("xksj") << "xksj"
+                          << "食物相克";
+}
+
+void TestDataTool::aliasesNamed()
+{
+    QFETCH(QString, alias);
+    QFETCH(QString, name);
+
+    const Outcome help = runTool({"--help"});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.out.contains(("\n  " + alias + "  " + name + "\n").toUtf8()),
+             help.out.constData());
+    // The usage printed on a mistake is the same text.
+    QVERIFY(runTool({"search", alias}).err.contains(help.out));
+
+    const QByteArray manual = readFile(VANDREL_MAN_PAGE);
+    QVERIFY(!manual.isEmpty());
+    QVERIFY2(manual.contains((".B " + alias + "\n" + name + "\n").toUtf8()), qPrintable(alias));
 }
 
 QTEST_GUILESS_MAIN(TestDataTool)
