@@ -104,11 +104,12 @@ void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, RecordSto
     }
     // Never an empty tree without a word, the personal catalogue's included
     // (it has no message of its own: it takes the main catalogue's). The file
-    // and the cause, missing, damaged or in use, go into the details.
+    // and the cause, missing, damaged or in use, stand on the line under it:
+    // they are what the user can mend, and nothing else is left to detail.
     const std::string_view text = catalogue.openFailure.empty()
                                       ? catalogues::mainCatalogue().openFailure
                                       : catalogue.openFailure;
-    ui::Dialogs::message(b.window, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                         ui::Dialogs::Plain, {},
-                         QString::fromStdString(alias + ".edb：" + b.store.fileError()));
+    ui::Dialogs::message(
+        b.window, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+        ui::Dialogs::Plain, {}, {}, QString::fromStdString(alias + ".edb：" + b.store.fileError()));
 }

@@ -83,7 +83,9 @@ void backupData(Browsing& b)
         backupset::write(work.path(), work.filePath(backupset::folderName),
                          QCoreApplication::applicationFilePath(), QDateTime::currentDateTime());
     if (written.ok) {
-        ui::Dialogs::message(b.window, QStringLiteral("数据备份完毕！"), ui::Dialogs::Plain);
+        ui::Dialogs::message(
+            b.window, QStringLiteral("数据备份完毕！"), ui::Dialogs::Plain, {}, {},
+            QDir::toNativeSeparators(work.absoluteFilePath(backupset::folderName)));
         return;
     }
     if (written.pending) {

@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QTextDocument>
 
+#include <array>
+
 namespace {
 
 // The greeting: 28 spaces, the words, then a rule of 42 full-width equals signs.
@@ -21,9 +23,13 @@ std::string greeting()
     std::string rule;
     for (int i = 0; i < 42; ++i)
         rule += "＝";
-    return text::utf8ToGbk(std::string(28, ' ') + "欢迎您使用Vandrel！\r\n" + rule +
-                           "\r\n食疗名称：");
+    return text::utf8ToGbk(std::string(28, ' ') + "欢迎您使用Vandrel！\r\n" + rule + "\r\n");
 }
+
+// The labels of fields 2, 1, 3, 4, 5 and 6, as the panel of each layout names them.
+using Labels = std::array<const char*, 6>;
+constexpr Labels recipeLabels{"食疗名称", "食疗分类", "原料", "制作", "服法", "功效"};
+constexpr Labels foodLabels{"食品名称", "食品分类", "营养成分", "营养分析", "食疗须知", "食疗小方"};
 
 } // namespace
 
@@ -44,29 +50,33 @@ PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
 
 void PrintPreviewWindow::onCreated()
 {
-    showEntry({});
+    showEntry(catalogues::Layout::Recipe, {});
 }
 
-void PrintPreviewWindow::showEntry(const QStringList& notes)
+void PrintPreviewWindow::showEntry(catalogues::Layout layout, const QStringList& notes)
 {
-    m_text = compose(m_store);
+    m_text = compose(m_store, layout);
     if (!notes.isEmpty())
         m_text +=
             text::fromQString(QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n")));
     m_box->setPlainText(displayText(m_text));
 }
 
-std::string PrintPreviewWindow::compose(RecordStore& store)
+std::string PrintPreviewWindow::compose(RecordStore& store, catalogues::Layout layout)
 {
     // Fields 2, 1, 3, 4, 5, 6 in the order they are read; all as stored.
     const int order[] = {2, 1, 3, 4, 5, 6};
     std::string field[7];
     for (int n : order)
         field[n] = store.readField(n);
-    const auto gbk = [](const char* utf8) { return text::utf8ToGbk(utf8); };
-    return greeting() + field[2] + gbk("\r\n食疗分类：") + field[1] + gbk("\r\n原料：\r\n") +
-           field[3] + gbk("\r\n制作：") + field[4] + gbk("\r\n服法：") + field[5] +
-           gbk("\r\n  功效：") + field[6];
+    const Labels& label = layout == catalogues::Layout::Food ? foodLabels : recipeLabels;
+    // Label n with the line break and spaces around it; its field follows.
+    const auto piece = [&label](const char* before, int n, const char* after) {
+        return text::utf8ToGbk(before + std::string(label[n]) + "：" + after);
+    };
+    return greeting() + piece("", 0, "") + field[2] + piece("\r\n", 1, "") + field[1] +
+           piece("\r\n", 2, "\r\n") + field[3] + piece("\r\n", 3, "") + field[4] +
+           piece("\r\n", 4, "") + field[5] + piece("\r\n  ", 5, "") + field[6];
 }
 
 void PrintPreviewWindow::printOn(QPrinter& printer) const

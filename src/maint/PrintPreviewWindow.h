@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Catalogues.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -20,15 +22,17 @@ public:
 
     // The created event: composes the text of the current record.
     void onCreated();
-    // Composes the text of the current record again, with `notes` as lines
-    // of their own after it (打印当前条目 adds what the incompatibility
-    // table says of its ingredients).
-    void showEntry(const QStringList& notes);
+    // Composes the text of the current record again under the labels of
+    // `layout`'s panel, with `notes` as lines of their own after it (打印当前条目
+    // adds what the incompatibility table says of its ingredients).
+    void showEntry(catalogues::Layout layout, const QStringList& notes);
 
     // The composed text, GBK, CR LF between lines: a greeting, a rule and the
-    // six fields under the recipe labels. Reads the current record of the
-    // current database without moving; a field it lacks reads as empty.
-    static std::string compose(RecordStore& store);
+    // six fields under the labels of the food panel for Layout::Food, else of
+    // the recipe panel. Reads the current record of the current database
+    // without moving; a field it lacks reads as empty.
+    static std::string compose(RecordStore& store,
+                               catalogues::Layout layout = catalogues::Layout::Recipe);
 
     const std::string& text() const { return m_text; }
     // Prints the composed text on `printer`.

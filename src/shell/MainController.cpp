@@ -220,11 +220,12 @@ void MainController::printShownEntry()
     }
     b.store.goTo(b.state.shownRecord);
     const catalogues::Catalogue* shown = catalogues::byAlias(b.state.openCatalogue);
+    const catalogues::Layout layout = shown ? shown->layout : catalogues::Layout::Recipe;
     QStringList notes;
-    if (shown && shown->layout == catalogues::Layout::Recipe)
+    if (layout == catalogues::Layout::Recipe)
         notes = m_hints(b.store.readField(3));
     openWindow(m_printPreview, b.store);
-    m_printPreview->showEntry(notes);
+    m_printPreview->showEntry(layout, notes);
 }
 
 void MainController::refresh()

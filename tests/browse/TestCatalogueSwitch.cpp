@@ -203,8 +203,9 @@ void TestCatalogueSwitch::openFailure()
 
     h.clickNavigation(button);
     QCOMPARE(messages(), QStringList{message(0, defaultTitle(), text)});
-    // Which file, and why, in the details.
-    QCOMPARE(ui::Dialogs::shown().last().details, aliases[button] + ".edb：文件不存在");
+    // Which file, and why, on the line under the message, and nowhere else.
+    QCOMPARE(ui::Dialogs::shown().last().note, aliases[button] + ".edb：文件不存在");
+    QCOMPARE(ui::Dialogs::shown().last().details, QString());
     QVERIFY(h.items().isEmpty());
     QCOMPARE(openCatalogues(h), QStringList{});
     QCOMPARE(h.store.current(), std::string());

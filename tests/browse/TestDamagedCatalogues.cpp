@@ -255,8 +255,11 @@ void TestDamagedCatalogues::damagedCatalogue()
         break;
     }
     if (shown != Shown::Whole) {
-        QVERIFY2(ui::Dialogs::shown().last().details.startsWith("swsj.edb："),
-                 qPrintable(ui::Dialogs::shown().last().details));
+        // A refused open says why on the line under its message; a catalogue
+        // closed later, in the details.
+        const ui::Dialogs::Shown& box = ui::Dialogs::shown().last();
+        const QString why = shown == Shown::OpenRefused ? box.note : box.details;
+        QVERIFY2(why.startsWith("swsj.edb："), qPrintable(why));
         QVERIFY(h.items().isEmpty());
     } else {
         // Six categories and every entry under them.

@@ -57,6 +57,15 @@ QStringList seen(MainWindowHarness& h)
     return lines;
 }
 
+// The lines under each box's message and its details: "note|details".
+QStringList boxLines()
+{
+    QStringList lines;
+    for (const ui::Dialogs::Shown& shown : ui::Dialogs::shown())
+        lines << shown.note + QLatin1Char('|') + shown.details;
+    return lines;
+}
+
 std::vector<FieldDef> gbkFields(const QList<std::pair<QString, int>>& fields)
 {
     std::vector<FieldDef> result;
@@ -208,6 +217,9 @@ void TestStartup::missingMainCatalogue()
     QVERIFY(h.start());
 
     QCOMPARE(messages(), QStringList{message(0, defaultTitle(), mainFailure)});
+    // The cause on the line under the message, not behind 显示详情.
+    QCOMPARE(ui::Dialogs::shown().last().note, QStringLiteral("data.edb：文件不存在"));
+    QCOMPARE(ui::Dialogs::shown().last().details, QString());
     QVERIFY(h.items().isEmpty());
     QCOMPARE(h.window().windowTitle(), caption);
     QCOMPARE(h.store.current(), std::string());
@@ -310,7 +322,7 @@ void TestStartup::startReadingInBackgroundEndsAlike()
         QVERIFY(h.isValid());
         QVERIFY(prepare(h));
         QVERIFY(h.start());
-        expected = seen(h);
+        expected = seen(h) << boxLines();
     }
     QVERIFY(!expected.isEmpty());
 
@@ -319,7 +331,7 @@ void TestStartup::startReadingInBackgroundEndsAlike()
     QVERIFY(prepare(h));
     QVERIFY(h.startReadingInBackground());
     QTRY_VERIFY(!h.isStarting());
-    QCOMPARE(seen(h), expected);
+    QCOMPARE(seen(h) << boxLines(), expected);
     const std::vector<std::pair<int, int>> styleOn{{0, 1}};
     QCOMPARE(classXPCalls(), styleOn);
 }

@@ -305,6 +305,13 @@ void TestDataFiles::backupTwice()
     QVERIFY(startWith(h));
     h.clickToolbarSlot(4);
     QCOMPARE(messages(), QStringList{plain("数据备份完毕！")});
+    // The line under it says where the set went, as a full path.
+    const QString where = ui::Dialogs::shown().last().note;
+    QVERIFY2(QDir::isAbsolutePath(where) && QFileInfo(where).isDir() &&
+                 QFileInfo(where).canonicalFilePath() ==
+                     QFileInfo(backupFolder).canonicalFilePath(),
+             qPrintable(where));
+    QCOMPARE(ui::Dialogs::shown().last().details, QString());
     QCOMPARE(filesIn(backupFolder),
              (QStringList{"data.edb", programName(), "wdsj.edb", manifestName}));
     QCOMPARE(fixture::fileBytes(backupFolder + "/" + programName()),

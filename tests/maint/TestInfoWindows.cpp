@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,21 +70,26 @@ QStringList iniLabels(const QWidget* window)
     return values;
 }
 
+const QStringList recipeLabels{"食疗名称", "食疗分类", "原料", "制作", "服法", "功效"};
+const QStringList foodLabels{"食品名称", "食品分类", "营养成分",
+                             "营养分析", "食疗须知", "食疗小方"};
+
 // The composed text, built here piece by piece from the table of pieces.
-QByteArray expectedText(const QStringList& fields) // category, name, then 3 .. 6
+QByteArray expectedText(const QStringList& fields, // category, name, then 3 .. 6
+                        const QStringList& labels = recipeLabels)
 {
     const QString pieces[] = {QString(28, QLatin1Char(' ')) + "欢迎您使用Vandrel！\r\n" +
-                                  QString(42, QChar(0xFF1D)) + "\r\n食疗名称：",
+                                  QString(42, QChar(0xFF1D)) + "\r\n" + labels[0] + "：",
                               fields[1],
-                              "\r\n食疗分类：",
+                              "\r\n" + labels[1] + "：",
                               fields[0],
-                              "\r\n原料：\r\n",
+                              "\r\n" + labels[2] + "：\r\n",
                               fields[2],
-                              "\r\n制作：",
+                              "\r\n" + labels[3] + "：",
                               fields[3],
-                              "\r\n服法：",
+                              "\r\n" + labels[4] + "：",
                               fields[4],
-                              "\r\n  功效：",
+                              "\r\n  " + labels[5] + "：",
                               fields[5]};
     QString all;
     for (const QString& piece : pieces)
@@ -109,6 +115,8 @@ private slots:
     void printPreview_data();
     void printPreview();
     void printPreviewSavesAndPrints();
+    void printShownEntry_data();
+    void printShownEntry();
     void aboutAndTerms();
 };
 
@@ -358,6 +366,44 @@ void TestInfoWindows::printPreviewSavesAndPrints()
     ui::Dialogs::setNextInput(false, {});
     QTest::mouseClick(window->findChild<QPushButton*>("按钮2"), Qt::LeftButton);
     QCOMPARE(QDir(h.filePath(".")).entryList({"*.pdf"}, QDir::Files).size(), 1);
+}
+
+void TestInfoWindows::printShownEntry_data()
+{
+    QTest::addColumn<int>("navigation");
+    QTest::addColumn<QStringList>("labels");
+
+    QTest::newRow("main catalogue") << 1 << recipeLabels;
+    QTest::newRow("foods catalogue") << 2 << foodLabels;
+    QTest::newRow("dishes catalogue") << 3 << recipeLabels;
+    QTest::newRow("personal catalogue") << 4 << recipeLabels;
+}
+
+// 打印当前条目 (Ctrl+P) prints the entry under the labels of the panel it is
+// shown in.
+void TestInfoWindows::printShownEntry()
+{
+    QFETCH(int, navigation);
+    QFETCH(QStringList, labels);
+
+    const Entries entries{{"类", "  名", "一\r\n二", " 制\n作", "", "效\r\n"}};
+    MainWindowHarness h;
+    QVERIFY(h.isValid() && h.makeCatalogue("xksj", {{"鸡蛋", "豆浆", "说法"}}));
+    for (const char* alias : {"data", "swsj", "slys", "wdsj"})
+        QVERIFY(h.makeCatalogue(alias, entries));
+    QVERIFY(h.start());
+    h.clickNavigation(navigation);
+    QVERIFY(h.clickItem(1));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), h.window().windowHandle());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+
+    auto* window = qobject_cast<PrintPreviewWindow*>(openWindow("PrintPreviewWindow"));
+    QVERIFY(window);
+    QCOMPARE(QByteArray::fromStdString(window->text()),
+             expectedText(sixFields(entries)[0], labels));
+    QCOMPARE(window->findChild<QPlainTextEdit*>("编辑框1")->toPlainText(),
+             text::toQString(window->text()).replace("\r\n", "\n"));
+    QVERIFY(messages().isEmpty());
 }
 
 void TestInfoWindows::aboutAndTerms()
