@@ -1,9 +1,6 @@
 #include "MainWindowHarness.h"
-#include "PictureButton.h"
 #include "TreeView.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -93,9 +90,9 @@ private:
 
 void TestWindowSize::initTestCase()
 {
-    // Kept sizes go to a throwaway settings folder, emptied of an earlier run's.
+    // Kept sizes go to a throwaway settings folder, rid of an earlier run's.
     QStandardPaths::setTestModeEnabled(true);
-    settings().clear();
+    settings().remove(QStringLiteral("MainWindow"));
 }
 
 void TestWindowSize::extraRoomGoesToTreeAndTexts_data()
@@ -245,7 +242,7 @@ void TestWindowSize::smallWindowScrollsToEveryControl()
 
 void TestWindowSize::keepsSizeAndMaximizedState()
 {
-    settings().clear();
+    settings().remove(QStringLiteral("MainWindow"));
     {
         MainWindow first;
         first.keepGeometryAcrossStarts();
@@ -288,7 +285,7 @@ void TestWindowSize::keptGeometryStaysOnScreen()
 {
     QFETCH(QRect, kept);
 
-    settings().clear();
+    settings().remove(QStringLiteral("MainWindow"));
     {
         MainWindow earlier;
         earlier.keepGeometryAcrossStarts();
