@@ -13,15 +13,12 @@
 
 #include <QGroupBox>
 #include <QPushButton>
-
 #include <utility>
 
 namespace {
 
 constexpr int barWidth = 168;
-constexpr int barHeight = 464;
 constexpr int buttonHeight = 15;
-constexpr int treeHeight = barHeight - 4 * buttonHeight;
 
 int buttonNumber(const catalogues::Catalogue& catalogue)
 {
@@ -33,9 +30,12 @@ int buttonNumber(const catalogues::Catalogue& catalogue)
     return 1;
 }
 
-// Buttons 1 .. k at the top, the tree below button k, the rest at the bottom.
+// Buttons 1 .. k at the top, the tree below button k, the rest at the bottom
+// of the bar, however tall the window has made it.
 void arrangeNavigationBar(const MainControls& c, int k)
 {
+    const int barHeight = c.navigationBar->height();
+    const int treeHeight = barHeight - 4 * buttonHeight;
     for (int j = 2; j <= 4; ++j) {
         const int top = j <= k ? buttonHeight * (j - 1) : barHeight - buttonHeight * (5 - j);
         c.navButtons[j]->setGeometry(0, top, barWidth, buttonHeight);

@@ -19,6 +19,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -29,6 +34,14 @@ using ui::memoBox;
 using ui::place;
 
 const QString windowCaption = QStringLiteral("Vandrel V2.381");
+constexpr int navigationBarHeight = 464;
+const QString geometryKey = QStringLiteral("MainWindow/geometry");
+
+// The user's own settings, beside those of other programs.
+QSettings settings()
+{
+    return QSettings(QStringLiteral("Vandrel"), QStringLiteral("Vandrel"));
+}
 
 // Never shown: the label only carries the target that the link commands open.
 QLabel* linkHolder(QWidget* parent, const QString& name, const QRect& geometry,
@@ -47,10 +60,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setWindowIcon(ui::Pictures::programIcon());
     buildMenus();
 
-    auto* client = new QWidget(this);
+    // The client area is never smaller than its design: a smaller window
+    // scrolls it, so that every control can still be reached.
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("clientScroll"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    // Not a stop of its own in the Tab order; it scrolls to whatever gets the focus.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    auto* client = new QWidget;
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(clientWidth, clientHeight);
-    setCentralWidget(client);
+    client->setMinimumSize(clientWidth, clientHeight);
+    client->resize(clientWidth, clientHeight);
+    m_client = client;
 
     auto* line = place<QFrame>(client, "外形框1", {0, 41, 1600, 2});
     line->setFrameShape(QFrame::HLine);
@@ -64,10 +86,146 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     // The edit toolbar lies over the search group and hides it completely while shown.
     m_controls.editToolBar->raise();
+    m_scrollArea->setWidget(client);
+    setCentralWidget(m_scrollArea);
+    setReadingTabOrder();
+    rememberGrowth();
+    client->installEventFilter(this);
 
     move(0, 0);
-    setFixedSize(clientWidth, menuBar()->sizeHint().height() + clientHeight);
+    resize(clientWidth, menuBar()->sizeHint().height() + clientHeight);
+    fitIntoAvailableArea();
     ui::nameControls(this);
+}
+
+// The reading order of what is shown: the tree, the search group, the
+// stepping buttons, then the panel's boxes from top to bottom and, while an
+// entry is edited, 保存 and 取消. The navigation buttons stand before the
+// tree, so that Shift+Tab from the tree reaches them. Hidden controls and
+// those a cover keeps from the focus are passed over.
+void MainWindow::setReadingTabOrder()
+{
+    const Controls& c = m_controls;
+    std::vector<QWidget*> order{c.navButtons[1],  c.navButtons[2], c.navButtons[3], c.navButtons[4],
+                                c.tree,           c.databaseBox,   c.queryBox,      c.searchButton,
+                                c.previousButton, c.nextButton};
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        order.push_back(c.boxes[n]);
+    order.insert(order.end(), {c.foodSave, c.foodCancel, c.recipeSave, c.recipeCancel});
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::rememberGrowth()
+{
+    const Controls& c = m_controls;
+    const auto add = [this](QWidget* widget, Growth growth) {
+        growth.widget = widget;
+        growth.design = widget->geometry();
+        m_growth.push_back(growth);
+    };
+    add(findChild<QWidget*>(QStringLiteral("外形框1")), {.widens = true});
+    for (QWidget* panel :
+         {static_cast<QWidget*>(c.foodPanel), static_cast<QWidget*>(c.recipePanel)})
+        add(panel, {.widens = true, .heightens = true});
+    for (QWidget* corner : {c.foodSave, c.foodCancel, c.recipeSave, c.recipeCancel})
+        add(corner, {.followsRight = true});
+    add(c.steppingGroup, {.followsRight = true});
+
+    // Memo boxes by panel, top to bottom, each with its label.
+    const std::array<std::array<int, 4>, 2> stacks{{{3, 4, 5, 6}, {9, 10, 11, 12}}};
+    for (const auto& stack : stacks) {
+        int total = 0;
+        for (int n : stack)
+            total += c.boxes[n]->height();
+        int above = 0;
+        for (int n : stack) {
+            QWidget* box = c.boxes[n];
+            const int height = box->height();
+            add(box, {.widens = true, .rowsAbove = above, .rowHeight = height, .rowsTotal = total});
+            // The label stands left of its box, at the box's top.
+            for (QWidget* sibling : box->parentWidget()->findChildren<QWidget*>(
+                     QString(), Qt::FindDirectChildrenOnly)) {
+                const auto* label = qobject_cast<QLabel*>(sibling);
+                if (label && label->buddy() == box)
+                    add(sibling, {.rowsAbove = above, .rowsTotal = total});
+            }
+            above += height;
+        }
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize)
+        spreadExtraRoom(m_client->size() - QSize(clientWidth, clientHeight));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::spreadExtraRoom(QSize extra)
+{
+    extra = extra.expandedTo(QSize(0, 0));
+    if (extra == m_extra)
+        return;
+    m_extra = extra;
+    const int dw = extra.width();
+    const int dh = extra.height();
+    for (const Growth& g : m_growth) {
+        QRect place = g.design;
+        if (g.followsRight)
+            place.translate(dw, 0);
+        if (g.widens)
+            place.setWidth(place.width() + dw);
+        if (g.heightens)
+            place.setHeight(place.height() + dh);
+        if (g.rowsTotal > 0) {
+            const int shift = dh * g.rowsAbove / g.rowsTotal;
+            const int grown = dh * (g.rowsAbove + g.rowHeight) / g.rowsTotal - shift;
+            place.translate(0, shift);
+            if (g.rowHeight > 0)
+                place.setHeight(place.height() + grown);
+        }
+        g.widget->setGeometry(place);
+    }
+
+    // The navigation bar grows in height: what stands below the tree stays at
+    // the bar's bottom, and the tree takes the difference, whichever
+    // catalogue's button is above it.
+    QWidget* bar = m_controls.navigationBar;
+    const int growth = navigationBarHeight + dh - bar->height();
+    ui::TreeView* tree = m_controls.tree;
+    const int treeBottom = tree->geometry().bottom();
+    for (int k = 2; k <= 4; ++k) {
+        QWidget* navButton = m_controls.navButtons[k];
+        if (navButton->y() > treeBottom)
+            navButton->move(navButton->x(), navButton->y() + growth);
+    }
+    tree->resize(tree->width(), tree->height() + growth);
+    bar->resize(bar->width(), bar->height() + growth);
+}
+
+void MainWindow::fitIntoAvailableArea()
+{
+    const QScreen* shownOn = screen();
+    if (!shownOn || isMaximized() || isFullScreen())
+        return;
+    const QRect area = shownOn->availableGeometry();
+    // The desktop's frame is known only once the window is shown; until then
+    // it counts as none.
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(area.size() - frame));
+    const QRect outer = frameGeometry();
+    move(std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()),
+         std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height()));
+}
+
+void MainWindow::keepGeometryAcrossStarts()
+{
+    m_keepsGeometry = true;
+    const QByteArray kept = settings().value(geometryKey).toByteArray();
+    if (!kept.isEmpty())
+        restoreGeometry(kept);
+    fitIntoAvailableArea();
 }
 
 void MainWindow::buildMenus()
@@ -84,7 +242,8 @@ void MainWindow::buildMenus()
     addMenu("查询", {"全文查询", "打印当前条目"});
     addMenu("帮助", {"Vandrel帮助", "许可协议", "给我来信", "访问作者主页", "关于"});
     // Anywhere in the main window, whichever control has the focus.
-    m_controls.menuActions.at(QStringLiteral("全文查询"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_controls.menuActions.at(QStringLiteral("全文查询"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_controls.menuActions.at(QStringLiteral("打印当前条目"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 
@@ -128,7 +287,7 @@ void MainWindow::buildMainToolBar(QWidget* client)
 
 void MainWindow::buildNavigationBar(QWidget* client)
 {
-    QWidget* navigation = place<QWidget>(client, "画板1", {15, 48, 168, 464});
+    QWidget* navigation = place<QWidget>(client, "画板1", {15, 48, 168, navigationBarHeight});
     m_controls.navigationBar = navigation;
 
     m_controls.tree = place<ui::TreeView>(navigation, "树型框1", {0, 15, 168, 404});
@@ -269,11 +428,16 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     setWindowTitle(windowCaption);
     QMainWindow::showEvent(event);
+    // Now that the desktop's frame is known, the whole window fits.
+    if (!event->spontaneous())
+        fitIntoAvailableArea();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
+    if (event->isAccepted() && m_keepsGeometry)
+        settings().setValue(geometryKey, saveGeometry());
     if (event->isAccepted() && !m_styleReleased) {
         m_styleReleased = true;
         classXP(0, 0);

@@ -91,6 +91,7 @@ int main(int argc, char** argv)
     CatalogueReading reading(std::string(catalogues::mainCatalogue().alias));
     RecordStore store;
     MainWindow window;
+    window.keepGeometryAcrossStarts();
     MainController controller(store, state, window);
     controller.startUp(reading);
     // For measuring start-up: end as soon as the window answers its first

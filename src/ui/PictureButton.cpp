@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
-
 #include <utility>
 
 namespace ui {
@@ -186,6 +185,12 @@ void PictureButton::paintEvent(QPaintEvent*)
     const QPixmap wanted = picture(currentLook());
     QPainter painter(this);
     painter.drawPixmap(0, 0, wanted.isNull() ? picture(Normal) : wanted);
+    // The pictures know nothing of the focus: a frame just inside the border
+    // shows it, over whichever look is shown.
+    if (hasFocus()) {
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)

@@ -3,9 +3,9 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QToolTip>
-
 #include <string>
 #include <vector>
 
@@ -426,6 +426,30 @@ bool TreeView::viewportEvent(QEvent* event)
         event->ignore();
     }
     return true;
+}
+
+bool TreeView::event(QEvent* event)
+{
+    const bool handled = QTreeView::event(event);
+    // The view's own paint event draws its frame; the items are painted on the viewport.
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    return handled;
+}
+
+void TreeView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    update();
+}
+
+void TreeView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    update();
 }
 
 void TreeView::onSelectionChanged()

@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QTreeView>
 #include <QVector>
-
 #include <memory>
 #include <string_view>
 
@@ -92,6 +91,11 @@ protected:
                                                          const QEvent* event) const override;
     // An item whose text is cut off shows its whole text as a tooltip.
     bool viewportEvent(QEvent* event) override;
+    // The frame is drawn in the highlight colour while the tree has the focus,
+    // which shows it even when no item is current.
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Appends an item whose text is `text` when given, else the stored `bytes`.

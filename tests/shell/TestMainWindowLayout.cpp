@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <utility>
@@ -327,21 +329,30 @@ void TestMainWindowLayout::navigationButtonWords()
 
 void TestMainWindowLayout::clientArea()
 {
-    const QWidget* client = m_window->centralWidget();
-    QCOMPARE(client->objectName(), QStringLiteral("client"));
+    const QWidget* client = control("client");
+    QVERIFY(client);
+    // The client area scrolls inside the window when the window is smaller.
+    QCOMPARE(m_window->centralWidget(), m_window->scrollArea());
+    QCOMPARE(m_window->scrollArea()->widget(), client);
     QCOMPARE(client->size(), QSize(MainWindow::clientWidth, MainWindow::clientHeight));
+    QCOMPARE(client->minimumSize(), client->size());
     // Controls stand where they are put: no layout manager may move them.
     QVERIFY(!client->layout());
 
+    // It opens at its designed size, and may be made larger.
     const int menuHeight = m_window->menuBar()->sizeHint().height();
-    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
     QCOMPARE(m_window->size(), QSize(794, menuHeight + 520));
     QCOMPARE(m_window->pos(), QPoint(0, 0));
+    QVERIFY(m_window->minimumSize().width() < 794 && m_window->minimumSize().height() < 520);
+    QVERIFY(m_window->maximumSize().width() > 1600 && m_window->maximumSize().height() > 1200);
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    // The client area begins right below the menu bar.
-    QCOMPARE(client->geometry(), QRect(0, m_window->menuBar()->height(), 794, 520));
+    // The client area begins right below the menu bar, whole, with nothing to scroll.
+    QCOMPARE(QRect(client->mapTo(m_window.get(), QPoint(0, 0)), client->size()),
+             QRect(0, m_window->menuBar()->height(), 794, 520));
+    QVERIFY(!m_window->scrollArea()->horizontalScrollBar()->isVisible());
+    QVERIFY(!m_window->scrollArea()->verticalScrollBar()->isVisible());
     // The navigation bar and the panels end inside it.
     for (const char* name : {"画板1", "分组框2"})
         QCOMPARE(control(name)->geometry().bottom() + 1, 512);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 
@@ -61,6 +62,7 @@ private slots:
     void captionsClearOfTheFrame_data();
     void captionsClearOfTheFrame();
     void setWordsFollowsSize();
+    void focusShowsAFrame();
 };
 
 void TestPictureButton::initTestCase()
@@ -257,6 +259,37 @@ void TestPictureButton::setWordsFollowsSize()
              PictureButton::wordsPicture(QStringLiteral("功效"), {120, 20}, PictureButton::Hot)
                  .toImage());
     QCOMPARE(button.sizeHint(), QSize(120, 20));
+}
+
+void TestPictureButton::focusShowsAFrame()
+{
+    QWidget window;
+    auto* button = new PictureButton(&window);
+    for (int i = 0; i < 4; ++i)
+        button->setPicture(PictureButton::Look(i), solid(Qt::red));
+    button->setGeometry(0, 0, 40, 20);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(0, 30, 40, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!button->hasFocus());
+    const QImage unfocused = button->grab().toImage();
+
+    button->setFocus(Qt::TabFocusReason);
+    QVERIFY(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    // A frame just inside the border, in the highlight colour; the border and
+    // the middle are the picture's.
+    const QColor highlight = button->palette().color(QPalette::Highlight);
+    QCOMPARE(focused.pixelColor(1, 1), highlight);
+    QCOMPARE(focused.pixelColor(1, 17), highlight);
+    QCOMPARE(focused.pixelColor(37, 1), highlight);
+    QCOMPARE(focused.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(focused.pixelColor(20, 10), QColor(Qt::red));
+
+    other->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(button->grab().toImage(), unfocused);
 }
 
 QTEST_MAIN(TestPictureButton)

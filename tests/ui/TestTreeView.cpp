@@ -2,6 +2,7 @@
 #include "TreeView.h"
 
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -58,6 +59,7 @@ private slots:
     void setSelectedIndexFiresOnlyOnChange();
     void rebuildingIsSilent();
     void focusDoesNotSelect();
+    void focusShowsInTheFrame();
     void userCannotClearSelection_data();
     void userCannotClearSelection();
     void cutTextShowsAsTooltip_data();
@@ -262,6 +264,33 @@ void TestTreeView::focusDoesNotSelect()
     QCOMPARE(tree->selectedIndex(), -1);
     QVERIFY(!tree->selectionModel()->hasSelection());
     QCOMPARE(spy.count(), 0);
+}
+
+void TestTreeView::focusShowsInTheFrame()
+{
+    QWidget window;
+    auto* tree = new TreeView(&window);
+    tree->setGeometry(0, 0, 120, 100);
+    fillTwoGroups(*tree);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(0, 110, 120, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!tree->hasFocus());
+    const QImage unfocused = tree->grab().toImage();
+    const QColor highlight = tree->palette().color(QPalette::Highlight);
+    QVERIFY(unfocused.pixelColor(0, 50) != highlight);
+
+    // Even with no item current, the frame tells that the keys go to the tree.
+    tree->setFocus(Qt::TabFocusReason);
+    QVERIFY(tree->hasFocus());
+    const QImage focused = tree->grab().toImage();
+    for (const QPoint& edge : {QPoint(0, 50), QPoint(60, 0), QPoint(119, 50), QPoint(60, 99)})
+        QCOMPARE(focused.pixelColor(edge), highlight);
+
+    other->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(tree->grab().toImage().pixelColor(0, 50), unfocused.pixelColor(0, 50));
 }
 
 void TestTreeView::selectedPictureShownWhileSelected()
