@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdlib>
+
 using namespace harness;
 
 namespace {
@@ -23,7 +25,7 @@ private slots:
 
 void TestKeyboard::tabFollowsReadingOrder_data()
 {
-    QTest::addColumn<int>("k");
+    QTest::addColumn<int>("k"); // navigation button; negative: then 添加 clicked
     QTest::addColumn<QStringList>("order"); // after the tree, round to it again
 
     const QStringList navigation{"图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "树型框1"};
@@ -35,8 +37,11 @@ void TestKeyboard::tabFollowsReadingOrder_data()
     QTest::newRow("main catalogue") << 1 << search + stepping + recipe + navigation;
     QTest::newRow("foods catalogue") << 2 << search + food + navigation;
     QTest::newRow("dishes catalogue") << 3 << search + stepping + recipe + navigation;
-    // The edit toolbar covers the search group; 保存 and 取消 end the form.
-    QTest::newRow("personal catalogue") << 4 << recipe + QStringList{"按钮4", "按钮5"} + navigation;
+    // The edit toolbar covers the search group; 保存 and 取消, greyed out
+    // until an edit button opens an edit session, then end the form.
+    QTest::newRow("personal catalogue") << 4 << recipe + navigation;
+    QTest::newRow("personal catalogue, editing")
+        << -4 << recipe + QStringList{"按钮4", "按钮5"} + navigation;
 }
 
 void TestKeyboard::tabFollowsReadingOrder()
@@ -49,7 +54,9 @@ void TestKeyboard::tabFollowsReadingOrder()
     for (int j = 1; j <= 4; ++j)
         QVERIFY(MainWindowHarness::makeCatalogue(aliases[j], {{"类", "名"}}));
     QVERIFY(h.start());
-    h.clickNavigation(k);
+    h.clickNavigation(std::abs(k));
+    if (k < 0)
+        h.clickEditButton(0); // 添加
     QVERIFY(QTest::qWaitForWindowActive(&h.window()));
     h.controls().tree->setFocus(Qt::MouseFocusReason);
     QCOMPARE(h.focusName(), QStringLiteral("树型框1"));
