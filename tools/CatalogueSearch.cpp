@@ -10,6 +10,7 @@
 #include "Snippet.h"
 #include "Text.h"
 
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -145,6 +146,14 @@ int searchAll(const std::string& query, std::ostream& out, std::ostream& err)
     for (const catalogues::DatabaseName& database : catalogues::databaseNames()) {
         const std::string alias(database.alias);
         const std::string path = databaseFile(alias);
+        // As in the search window: a catalogue that isn't there (the personal
+        // one before the program's first start) has nothing to find, and the
+        // others are still searched. A damaged one fails the whole search.
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error) {
+            err << "vandrel-db: " << path << ": no such file, not searched\n";
+            continue;
+        }
         Searched searched = searchFile(path, parsed);
         if (!searched.problem.empty()) {
             cannotSearch(err, path, searched.problem);

@@ -749,11 +749,18 @@ void TestDataTool::searchAll_data()
                                  << QList<QStringList>{};
     QTest::newRow("no query") << QStringList{} << QString() << QString() << 2
                               << QList<QStringList>{};
-    // No partial list: a missing file is an error as it is for one catalogue.
+    // A missing file is named and passed over, as the search window does; a
+    // damaged one fails the search, with no partial list.
     QTest::newRow("a catalogue missing")
-        << QStringList{"山药"} << "wdsj" << QString() << 2 << QList<QStringList>{};
-    QTest::newRow("the table missing")
-        << QStringList{"山药"} << "xksj" << QString() << 2 << QList<QStringList>{};
+        << QStringList{"山药"} << "wdsj" << QString() << 0
+        << QList<QStringList>{header,
+                              {"data", "1", "粥类", "山药粥", "名称", "山药粥"},
+                              {"data", "3", "汤类", "山药排骨汤", "名称", "山药排骨汤"},
+                              {"swsj", "1", "蔬菜类", "山药", "名称", "山药"},
+                              {"slys", "1", "药膳", "黄芪炖鸡", "原料", "黄芪 怀山药"},
+                              {"xksj", "2", "山药", "鲫鱼", "食物", "山药"}};
+    QTest::newRow("the table missing, no hit elsewhere")
+        << QStringList{"鲫鱼"} << "xksj" << QString() << 1 << QList<QStringList>{header};
     QTest::newRow("a catalogue damaged")
         << QStringList{"山药"} << QString() << "swsj" << 2 << QList<QStringList>{};
     QTest::newRow("one missing, one damaged") << QStringList{"山药"} << "data"
@@ -786,7 +793,7 @@ void TestDataTool::searchAll()
     const Outcome outcome = runTool(QStringList{"search", "all"} + query);
     QCOMPARE(outcome.exitCode, exitCode);
     QCOMPARE(readCsv(outcome.out), rows);
-    QCOMPARE(outcome.err.isEmpty(), exitCode != 2);
+    QCOMPARE(outcome.err.isEmpty(), exitCode != 2 && missing.isEmpty());
     for (const QString& alias : {missing, damaged}) {
         if (!alias.isEmpty())
             QVERIFY2(outcome.err.contains((alias + ".edb").toUtf8()), outcome.err.constData());
