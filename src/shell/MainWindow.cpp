@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+
 #include <algorithm>
 #include <array>
 
