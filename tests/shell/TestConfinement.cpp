@@ -44,9 +44,10 @@ void TestConfinement::unshareFails()
     QVERIFY(bin.isValid());
     QFile unshare(bin.filePath(QStringLiteral("unshare")));
     QVERIFY(unshare.open(QIODevice::WriteOnly));
-    unshare.write("#!/bin/sh\n"
-                  "echo 'unshare: cannot change root filesystem propagation: Invalid argument' >&2\n"
-                  "exit 1\n");
+    unshare.write(
+        "#!/bin/sh\n"
+        "echo 'unshare: cannot change root filesystem propagation: Invalid argument' >&2\n"
+        "exit 1\n");
     unshare.close();
     QVERIFY(unshare.setPermissions(unshare.permissions() | QFile::ExeOwner));
 
