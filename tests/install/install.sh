@@ -12,6 +12,7 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 build=$(realpath "$1")
+with_display=$(realpath "$(dirname "$0")/../fixtures/with-display.sh")
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
@@ -86,18 +87,12 @@ INNER
 
 home=$work/home
 mkdir -p "$home" "$work/elsewhere"
-# Each start on a display number of its own, from 141 on: xvfb-run doesn't
-# wait for its server to go, so the next start could find that number free
-# while the old server still holds it; and two tests that start xvfb-run -a at
-# the same moment could both take the first free number.
-display=140
+# Each start on a virtual display of its own.
 start() {
-    display=$((display + 1))
     # C.UTF-8: xdotool reads window names in the locale's encoding, and a
     # Chinese box title can't be read under the C locale of a bare shell.
     env -u XDG_DATA_HOME HOME="$home" VANDREL="$prefix/bin/vandrel" LOG="$work/vandrel.log" \
-        LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb xvfb-run -a -n "$display" -s "-screen 0 1024x768x24" \
-        bash "$work/start.sh" "$@" ||
+        LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb bash "$with_display" bash "$work/start.sh" "$@" ||
         { cat "$work/vandrel.log" >&2; fail "start in $1 ${*:2}"; }
 }
 data=$home/.local/share/vandrel

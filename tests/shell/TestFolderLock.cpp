@@ -141,7 +141,7 @@ void TestFolderLock::take()
         QCOMPARE(fixture::folderContents(dir.path()) == before, unchanged);
         return;
     }
-    if (const QString why = fixture::confinementUnavailable(); !why.isEmpty())
+    if (const QString why = fixture::confinementUnavailable(Confinement(place)); !why.isEmpty())
         QSKIP(qPrintable(why));
     const fixture::ConfinedRun run =
         fixture::runConfined(Confinement(place), dir.path(), {"--take-lock"});

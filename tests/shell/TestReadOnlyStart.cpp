@@ -165,7 +165,8 @@ void TestReadOnlyStart::folderThatCannotBeWritten()
     QFETCH(int, confinement);
     QFETCH(int, error);
     QFETCH(bool, personal);
-    if (const QString why = fixture::confinementUnavailable(); !why.isEmpty())
+    if (const QString why = fixture::confinementUnavailable(Confinement(confinement));
+        !why.isEmpty())
         QSKIP(qPrintable(why));
 
     QTemporaryDir dir;

@@ -15,6 +15,7 @@ vandrel_db=$(realpath "$2")
 data_dir=$(realpath "$3")
 mkdir -p "$4" || exit 1
 artifacts=$(realpath "$4")
+with_display=$(realpath "$(dirname "$0")/../fixtures/with-display.sh")
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +29,7 @@ for alias in data swsj slys xksj; do
     fi
 done
 
-# Runs on the virtual display that xvfb-run provides.
+# Runs on a virtual display of its own.
 cat >inner.sh <<'INNER'
 set -u
 vandrel=$1
@@ -79,6 +80,4 @@ INNER
 
 # The real display server, not the offscreen platform of the widget tests.
 export QT_QPA_PLATFORM=xcb
-# A range of display numbers of its own: two tests that start xvfb-run -a at
-# the same moment can otherwise both take the first free one.
-xvfb-run -a -n 101 -s "-screen 0 1024x768x24" bash inner.sh "$vandrel" "$artifacts"
+bash "$with_display" bash inner.sh "$vandrel" "$artifacts"

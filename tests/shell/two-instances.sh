@@ -12,6 +12,7 @@ fi
 vandrel=$(realpath "$1")
 vandrel_db=$(realpath "$2")
 data_dir=$(realpath "$3")
+with_display=$(realpath "$(dirname "$0")/../fixtures/with-display.sh")
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -28,29 +29,43 @@ trap 'kill -9 "${pids[@]}" 2>/dev/null' EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    for log in *.log; do
+        echo "--- $log" >&2
+        cat "$log" >&2
+    done
     exit 1
 }
 
-# Waits up to 20 s for a window whose name matches $1.
-wait_for_window() {
-    for _ in $(seq 40); do
-        found=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$found" ] && { echo "$found"; return 0; }
+# Waits up to 30 s for program $1, named $2 in messages, to show its main
+# window or its box; prints "main WINDOW" or "box WINDOW". Windows are
+# searched by process, so another program's window, or the killed one's not
+# yet gone, is never taken for this one's; and a program still starting is
+# told apart from one that ended or showed the box.
+shown() {
+    local window
+    for _ in $(seq 60); do
+        window=$(xdotool search --all --pid "$1" --name '^Vandrel V2\.381$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && { echo "main $window"; return 0; }
+        window=$(xdotool search --all --pid "$1" --name '^注意！$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && { echo "box $window"; return 0; }
+        kill -0 "$1" 2>/dev/null || fail "the $2 program ended without a window"
         sleep 0.5
     done
-    return 1
+    fail "the $2 program showed no window within 30 s"
 }
 
 "$vandrel" >first.log 2>&1 &
 first=$!
 pids+=("$first")
-wait_for_window '^Vandrel V2\.381$' >/dev/null || fail "the first program showed no window"
+read -r kind _ < <(shown "$first" first) || exit 1
+[ "$kind" = main ] || fail "the first program showed a box"
 before=$(ls -A | grep -v '\.log$' | xargs md5sum)
 
 "$vandrel" >second.log 2>&1 &
 second=$!
 pids+=("$second")
-box=$(wait_for_window '^注意！$') || fail "the second program said nothing"
+read -r kind box < <(shown "$second" second) || exit 1
+[ "$kind" = box ] || fail "the second program opened its main window"
 xdotool key --window "$box" Return
 for _ in $(seq 20); do
     kill -0 "$second" 2>/dev/null || break
@@ -68,7 +83,8 @@ wait "$first" 2>/dev/null
 "$vandrel" >third.log 2>&1 &
 third=$!
 pids+=("$third")
-wait_for_window '^Vandrel V2\.381$' >/dev/null || fail "a stale lock blocked the next start"
+read -r kind _ < <(shown "$third" third) || exit 1
+[ "$kind" = main ] || fail "a stale lock blocked the next start"
 echo "PASS: the second program refused with its message; a stale lock was taken over"
 INNER
 
@@ -76,6 +92,4 @@ export QT_QPA_PLATFORM=xcb
 # xdotool reads window names in the locale's encoding: under the C locale of a
 # bare root shell, "注意！" can't be matched.
 export LC_ALL=C.UTF-8
-# A range of display numbers of its own: two tests that start xvfb-run -a at
-# the same moment can otherwise both take the first free one.
-xvfb-run -a -n 121 -s "-screen 0 1024x768x24" bash inner.sh "$vandrel"
+bash "$with_display" bash inner.sh "$vandrel"
