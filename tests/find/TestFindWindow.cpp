@@ -309,8 +309,10 @@ void TestFindWindow::resultsAndOpening()
     QVERIFY(window); // stays open
     // With the keyboard, for the next hit. (The offscreen platform gives it
     // to every window shown, the 食物相克 window's included.)
-    if (pairWindow == QStringLiteral("<not open>"))
+    if (pairWindow == QStringLiteral("<not open>")) {
+        QCoreApplication::processEvents(); // where a window's activation arrives
         QCOMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+    }
     QVERIFY(messages().isEmpty());
 }
 
