@@ -326,7 +326,8 @@ void FindWindow::onFound(const FullTextSearcher::Found& found)
     m_count->setText(count);
     int selected = 0;
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->aliasOf(row) == m_keptAlias && m_model->rowAt(row).entry.record == m_keptRecord)
+        if (m_model->aliasOf(row) == m_keptAlias &&
+            m_model->rowAt(row).entry.record == m_keptRecord)
             selected = row;
     }
     m_keptAlias.clear();

@@ -66,7 +66,11 @@ private:
     void onDamage(const std::string& alias, const std::string& message);
 
     // Whether a window opened takes the keyboard, or leaves it where it is.
-    enum class Focus { Take, Leave };
+    enum class Focus
+    {
+        Take,
+        Leave
+    };
 
     // Opens a secondary window, modeless and owned by the main window, and runs
     // its created event; one that is open already is brought forward instead,

@@ -517,12 +517,11 @@ void TestFindWindow::placedInsideTheScreen()
     QVERIFY(openFindWindow(h));
     const QWidget* window = topLevel(QStringLiteral("FindWindow"));
     const QRect area = window->screen()->availableGeometry();
-    QVERIFY2(area.contains(window->frameGeometry()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(window->x())
-                            .arg(window->y())
-                            .arg(window->width())
-                            .arg(window->height())));
+    QVERIFY2(area.contains(window->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                    .arg(window->x())
+                                                                    .arg(window->y())
+                                                                    .arg(window->width())
+                                                                    .arg(window->height())));
     if (placeKept)
         QCOMPARE(window->pos(), position);
     QCOMPARE(sizeKept ? window->size() : window->frameGeometry().size(),

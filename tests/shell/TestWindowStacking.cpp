@@ -9,17 +9,15 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace harness;
@@ -84,8 +82,13 @@ public:
         }
         setenv("DISPLAY", (':' + display).c_str(), 1);
         m_manager = spawn({"openbox", "--sm-disable"});
-        for (int tries = 0; tries < 100 && !hasWindowManager(); ++tries)
+        for (int tries = 0; tries < 100 && !hasWindowManager(); ++tries) {
+            if (waitpid(m_manager, nullptr, WNOHANG) == m_manager) {
+                m_manager = -1; // ended already: missing, or no display to manage
+                break;
+            }
             usleep(100'000);
+        }
         if (!hasWindowManager())
             m_problem = QStringLiteral("the window manager openbox did not start");
     }
@@ -117,8 +120,8 @@ private:
 QList<WId> windowIds(const QString& property, WId window = 0)
 {
     QProcess xprop;
-    const QStringList on = window ? QStringList{"-id", QString::number(window)}
-                                  : QStringList{"-root"};
+    const QStringList on =
+        window ? QStringList{"-id", QString::number(window)} : QStringList{"-root"};
     xprop.start(QStringLiteral("xprop"), on + QStringList{"-notype", property});
     xprop.waitForFinished(5000);
     const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
@@ -154,13 +157,13 @@ bool hasKeys(QWidget* window)
     });
 }
 
-// A click of the real mouse: the window manager sees it as a user's.
+// A click of the real mouse: the window manager sees it as a user's. (Not
+// --sync: that waits for a move that never comes when the pointer is there.)
 void realClick(QWidget* widget)
 {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
-                       "click", "1"});
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()),
+                                                  QString::number(at.y()), "click", "1"});
 }
 
 // Keys pressed on the real keyboard, into the window that has it.
@@ -225,11 +228,11 @@ void TestWindowStacking::staysAboveTheMainWindow_data()
     QTest::addColumn<QString>("window");
 
     QTest::newRow("食物相克") << "食物相克查询"
-                          << "IncompatibilityWindow";
+                              << "IncompatibilityWindow";
     QTest::newRow("打印浏览") << "打印输出"
-                          << "PrintPreviewWindow";
+                              << "PrintPreviewWindow";
     QTest::newRow("全文查询") << "全文查询"
-                          << "FindWindow";
+                              << "FindWindow";
 }
 
 void TestWindowStacking::staysAboveTheMainWindow()
