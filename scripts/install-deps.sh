@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   fonts-noto-cjk
   xvfb xauth x11-utils xdotool imagemagick
+  # a window manager for the tests of how windows stack and take the focus
+  openbox
   dpkg-dev file desktop-file-utils appstream time
   # setpriv, unshare and mount: the tests of a folder that can't be written
   util-linux mount

@@ -1,6 +1,7 @@
 #include "FindWindow.h"
 
 #include "Catalogues.h"
+#include "Controls.h"
 #include "FoundModel.h"
 #include "ProgramState.h"
 #include "Snippet.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -26,12 +28,22 @@ namespace {
 const QString hitColour = QStringLiteral("#ffe27a");
 const QString hintColour = QStringLiteral("#8a5a00");
 const QString sizeKey = QStringLiteral("FindWindow/size");
+const QString positionKey = QStringLiteral("FindWindow/position");
 
 // The user's own settings, beside those of other programs; not in the data
 // folder, which holds the catalogues only.
 QSettings settings()
 {
     return QSettings(QStringLiteral("Vandrel"), QStringLiteral("Vandrel"));
+}
+
+// The frame the window manager puts around `window`.
+QMargins frameOf(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 // The catalogues in the order their hits are listed.
@@ -104,11 +116,10 @@ QString marked(const QString& text, const std::vector<fulltext::Span>& spans)
 } // namespace
 
 FindWindow::FindWindow(const ProgramState& state, QWidget* owner)
-    : QWidget(owner, Qt::Window), m_state(state)
+    : QWidget(owner, ui::ownedWindow), m_state(state)
 {
     setObjectName(QStringLiteral("FindWindow"));
     setWindowTitle(QStringLiteral("全文查询"));
-    resize(settings().value(sizeKey, QSize(760, 560)).toSize().expandedTo(QSize(360, 240)));
 
     m_query = new QLineEdit(this);
     m_query->setObjectName(QStringLiteral("queryBox"));
@@ -204,12 +215,41 @@ void FindWindow::keyPressEvent(QKeyEvent* event)
 
 void FindWindow::hideEvent(QHideEvent* event)
 {
-    settings().setValue(sizeKey, size());
+    QSettings kept = settings();
+    kept.setValue(sizeKey, size());
+    kept.setValue(positionKey, pos());
     QWidget::hideEvent(event);
+}
+
+void FindWindow::placeOnScreen()
+{
+    const QWidget* owner = parentWidget();
+    const QRect area = (owner ? owner->screen() : screen())->availableGeometry();
+    // The window's own frame is known only once it is shown; the main
+    // window's stands for it.
+    const QMargins frame = owner ? frameOf(*owner) : QMargins();
+    const QSettings kept = settings();
+    const QSize size = kept.value(sizeKey, QSize(760, 560))
+                           .toSize()
+                           .expandedTo(QSize(360, 240))
+                           .boundedTo(area.size().shrunkBy(frame));
+    const QSize outer = size.grownBy(frame);
+    const QPoint middle = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    const QPoint wanted = kept.value(positionKey, middle).toPoint();
+    move(qBound(area.left(), wanted.x(), area.left() + area.width() - outer.width()),
+         qBound(area.top(), wanted.y(), area.top() + area.height() - outer.height()));
+    resize(size);
 }
 
 void FindWindow::bringUp()
 {
+    if (!isVisible())
+        placeOnScreen();
+    // The search below lists the entries again: the one selected stays so.
+    if (const QModelIndex current = m_results->currentIndex(); current.isValid()) {
+        m_keptAlias = m_model->aliasOf(current.row());
+        m_keptRecord = m_model->rowAt(current.row()).entry.record;
+    }
     show();
     raise();
     activateWindow();
@@ -284,8 +324,15 @@ void FindWindow::onFound(const FullTextSearcher::Found& found)
     if (!unreadable.isEmpty())
         count += QStringLiteral("（无法读取：%1）").arg(unreadable.join(QStringLiteral("；")));
     m_count->setText(count);
+    int selected = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->aliasOf(row) == m_keptAlias &&
+            m_model->rowAt(row).entry.record == m_keptRecord)
+            selected = row;
+    }
+    m_keptAlias.clear();
     if (!found.rows.empty())
-        m_results->setCurrentIndex(m_model->index(0, 0));
+        m_results->setCurrentIndex(m_model->index(selected, 0));
     else
         m_preview->clear();
 }

@@ -27,8 +27,10 @@ struct ProgramState;
 // with every hit marked; Enter or a double click opens the entry in the main
 // window (a pair in the 食物相克 window), and the window stays open.
 //
-// The window is made once and hidden when closed, so that it keeps its query
-// and its results for the next time; its size is kept in the user's settings.
+// The window is made once and hidden when closed, so that it keeps its query,
+// its results and the one selected for the next time; its place and size are
+// kept in the user's settings. It stays above the main window, and keeps the
+// keyboard when it opens an entry there.
 class FindWindow final : public QWidget
 {
     Q_OBJECT
@@ -37,7 +39,8 @@ public:
     FindWindow(const ProgramState& state, QWidget* owner);
 
     // Shows the window, or brings it forward, with the query box focused and
-    // its text selected; searches again, so that changes made meanwhile show.
+    // its text selected; searches again, so that changes made meanwhile show,
+    // and selects the entry selected before when it is still found.
     void bringUp();
 
 signals:
@@ -47,10 +50,14 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    // Remembers the window's size for the next time, this run or the next.
+    // Remembers the window's place and size for the next time, this run or
+    // the next.
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Where the window was left, or the middle of the screen the first time;
+    // always whole inside the screen's free area.
+    void placeOnScreen();
     void search();
     void onFound(const FullTextSearcher::Found& found);
     void onPreparing(const QString& alias, int done, int total);
@@ -74,6 +81,9 @@ private:
 
     int m_latest = 0; // the newest request; an older one's result is dropped
     std::vector<std::string> m_latestScope;
+    // The entry to select again when the next results come in.
+    std::string m_keptAlias;
+    int m_keptRecord = 0;
 
     HintLines m_hints;
 };

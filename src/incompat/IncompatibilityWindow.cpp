@@ -37,7 +37,7 @@ QLineEdit* blueBox(QWidget* parent, const QString& name, const QRect& geometry)
 } // namespace
 
 IncompatibilityWindow::IncompatibilityWindow(Browsing& main, QWidget* owner)
-    : QWidget(owner, Qt::Window), m_main(main)
+    : QWidget(owner, ui::ownedWindow), m_main(main)
 {
     ui::setUpSecondaryWindow(this, "IncompatibilityWindow", "食物相克", {50, 50, 364, 318});
     QPalette background = palette();

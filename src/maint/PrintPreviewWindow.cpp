@@ -34,7 +34,7 @@ constexpr Labels foodLabels{"食品名称", "食品分类", "营养成分", "营
 } // namespace
 
 PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
-    : QWidget(owner, Qt::Window), m_store(store)
+    : QWidget(owner, ui::ownedWindow), m_store(store)
 {
     ui::setUpSecondaryWindow(this, "PrintPreviewWindow", "打印浏览", {50, 50, 579, 506});
 

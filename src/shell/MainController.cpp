@@ -197,16 +197,15 @@ void MainController::openFindWindow()
 void MainController::openFound(const QString& alias, int record)
 {
     const std::string wanted = alias.toStdString();
+    // The search window keeps the keyboard, so that Down and Enter open the
+    // next hit.
     if (wanted == catalogues::incompatibilityAlias) {
-        openWindow(m_incompatibility, m_browsing);
+        openWindow(Focus::Leave, m_incompatibility, m_browsing);
         m_incompatibility->showPair(record);
         return;
     }
-    const catalogues::Catalogue* catalogue = catalogues::byAlias(wanted);
-    if (catalogue && goToEntry(m_browsing, *catalogue, record)) {
-        m_window.raise();
-        m_window.activateWindow();
-    }
+    if (const catalogues::Catalogue* catalogue = catalogues::byAlias(wanted))
+        goToEntry(m_browsing, *catalogue, record);
 }
 
 void MainController::printShownEntry()

@@ -65,15 +65,28 @@ private:
     // catalogue shown, empties the tree and the panels.
     void onDamage(const std::string& alias, const std::string& message);
 
+    // Whether a window opened takes the keyboard, or leaves it where it is.
+    enum class Focus
+    {
+        Take,
+        Leave
+    };
+
     // Opens a secondary window, modeless and owned by the main window, and runs
     // its created event; one that is open already is brought forward instead,
     // and told so.
     template <typename Window, typename... Arguments>
     void openWindow(QPointer<Window>& window, Arguments&... arguments)
     {
+        openWindow(Focus::Take, window, arguments...);
+    }
+    template <typename Window, typename... Arguments>
+    void openWindow(Focus focus, QPointer<Window>& window, Arguments&... arguments)
+    {
         // A window closed a moment ago waits to be deleted: open a new one.
         if (!window || window->isHidden()) {
             window = new Window(arguments..., &m_window);
+            window->setAttribute(Qt::WA_ShowWithoutActivating, focus == Focus::Leave);
             window->show();
             if constexpr (requires { window->onCreated(); })
                 window->onCreated();
@@ -81,7 +94,8 @@ private:
             window->onBroughtForward();
         }
         window->raise();
-        window->activateWindow();
+        if (focus == Focus::Take)
+            window->activateWindow();
     }
 
     MainWindow& m_window;

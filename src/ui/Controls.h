@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <Qt>
 
 class QGroupBox;
 class QLabel;
@@ -32,6 +33,12 @@ QGroupBox* group(QWidget* parent, const QString& name, const QRect& geometry,
 // A multi-line text box with a vertical scroll bar; its lines wrap, and Tab
 // moves on to the next control.
 QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geometry);
+
+// The window type of a secondary window owned by the main window. Under X11
+// Qt marks dialogs, not plain windows, as transient for their owner
+// (WM_TRANSIENT_FOR): the window manager then keeps them above the main window
+// while a click in the main window still gives it the keyboard.
+inline constexpr Qt::WindowType ownedWindow = Qt::Dialog;
 
 // Makes `window` one of the program's secondary windows: named, captioned,
 // placed by its layout's outer rectangle (see placeWindow), closed by Esc,

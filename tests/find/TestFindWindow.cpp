@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -165,6 +166,12 @@ QString pairShown()
     return texts.join(QLatin1Char('|'));
 }
 
+// Where a window stands, frame included, and the size of what it holds.
+QRect placeOf(const QWidget* window)
+{
+    return {window->pos(), window->size()};
+}
+
 bool startAll(MainWindowHarness& h)
 {
     return h.isValid() && h.makeCatalogue("data", mainEntries) &&
@@ -208,7 +215,9 @@ private slots:
     void hintsInPreviewAndPrint_data();
     void hintsInPreviewAndPrint();
     void printWithNothingShown();
-    void keepsItsSizeAndQuery();
+    void keepsItsPlaceSizeQueryAndSelection();
+    void placedInsideTheScreen_data();
+    void placedInsideTheScreen();
 };
 
 void TestFindWindow::initTestCase()
@@ -296,7 +305,14 @@ void TestFindWindow::resultsAndOpening()
     pressInResults(open, Qt::Key_Return);
     QCOMPARE(pairShown(), pairWindow);
     QCOMPARE(mainShows(h), mainWindow.isEmpty() ? before : mainWindow);
-    QVERIFY(topLevel(QStringLiteral("FindWindow"))); // stays open
+    QWidget* window = topLevel(QStringLiteral("FindWindow"));
+    QVERIFY(window); // stays open
+    // With the keyboard, for the next hit. (The offscreen platform gives it
+    // to every window shown, the 食物相克 window's included.)
+    if (pairWindow == QStringLiteral("<not open>")) {
+        QCoreApplication::processEvents(); // where a window's activation arrives
+        QCOMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+    }
     QVERIFY(messages().isEmpty());
 }
 
@@ -409,7 +425,8 @@ void TestFindWindow::hintsInPreviewAndPrint()
     QCOMPARE(hintLines(previewText()), hints);
 
     pressInResults(0, Qt::Key_Return);
-    // The main window comes forward, where Ctrl+P prints what it shows.
+    // The user goes to the main window, where Ctrl+P prints what it shows.
+    h.window().activateWindow();
     QVERIFY(mainWindowHasKeys(h));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
     auto* print = qobject_cast<PrintPreviewWindow*>(topLevel(QStringLiteral("PrintPreviewWindow")));
@@ -430,30 +447,85 @@ void TestFindWindow::printWithNothingShown()
              QStringList{message(ui::Dialogs::Error, "错误！", "请先在目录中选择一个条目！")});
 }
 
-void TestFindWindow::keepsItsSizeAndQuery()
+void TestFindWindow::keepsItsPlaceSizeQueryAndSelection()
 {
     {
         MainWindowHarness h;
         QVERIFY(startAll(h));
         QVERIFY(openFindWindow(h));
         QWidget* window = topLevel(QStringLiteral("FindWindow"));
+        window->move(40, 30);
         window->resize(640, 420);
         QVERIFY2(find("山药", "共找到2条。"), qPrintable(countText()));
+        QTest::keyClick(queryBox(), Qt::Key_Down);
+        QCOMPARE(resultList()->currentIndex().row(), 1);
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!topLevel(QStringLiteral("FindWindow")));
         h.window().activateWindow(); // the window manager's part: back to the main window
 
-        // Opened again: as it was left, the query selected to type over.
+        // Opened again: as it was left, the query selected to type over, the
+        // same hit selected once the search has run again.
         QVERIFY(openFindWindow(h));
-        QCOMPARE(topLevel(QStringLiteral("FindWindow"))->size(), QSize(640, 420));
+        QCOMPARE(placeOf(topLevel(QStringLiteral("FindWindow"))), QRect(40, 30, 640, 420));
         QCOMPARE(queryBox()->selectedText(), "山药");
         QVERIFY2(waitForCount("共找到2条。"), qPrintable(countText()));
+        QCOMPARE(resultList()->currentIndex().row(), 1);
+        QVERIFY(previewText().contains("名称：山药\n"));
+
+        // A new query starts again at its first hit.
+        QVERIFY2(find("shanyao", "共找到2条。"), qPrintable(countText()));
+        QCOMPARE(resultList()->currentIndex().row(), 0);
     }
-    // The next start of the program opens it at that size.
+    // The next start of the program opens it at that place and size.
     MainWindowHarness h;
     QVERIFY(startAll(h));
     QVERIFY(openFindWindow(h));
-    QCOMPARE(topLevel(QStringLiteral("FindWindow"))->size(), QSize(640, 420));
+    QCOMPARE(placeOf(topLevel(QStringLiteral("FindWindow"))), QRect(40, 30, 640, 420));
+}
+
+void TestFindWindow::placedInsideTheScreen_data()
+{
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("placeKept");
+    QTest::addColumn<bool>("sizeKept"); // else it fills the screen's free area
+
+    // The offscreen screen is 800 by 600.
+    QTest::newRow("where it was left") << QPoint(30, 40) << QSize(500, 300) << true << true;
+    QTest::newRow("partly below the bottom")
+        << QPoint(100, 450) << QSize(500, 300) << false << true;
+    QTest::newRow("partly right of the screen")
+        << QPoint(600, 20) << QSize(500, 300) << false << true;
+    QTest::newRow("on a screen no longer there")
+        << QPoint(5000, -3000) << QSize(500, 300) << false << true;
+    QTest::newRow("larger than the screen") << QPoint(0, 0) << QSize(4000, 3000) << false << false;
+}
+
+void TestFindWindow::placedInsideTheScreen()
+{
+    QFETCH(QPoint, position);
+    QFETCH(QSize, size);
+    QFETCH(bool, placeKept);
+    QFETCH(bool, sizeKept);
+
+    QSettings kept(QStringLiteral("Vandrel"), QStringLiteral("Vandrel"));
+    kept.setValue(QStringLiteral("FindWindow/position"), position);
+    kept.setValue(QStringLiteral("FindWindow/size"), size);
+    kept.sync();
+    MainWindowHarness h;
+    QVERIFY(startAll(h));
+    QVERIFY(openFindWindow(h));
+    const QWidget* window = topLevel(QStringLiteral("FindWindow"));
+    const QRect area = window->screen()->availableGeometry();
+    QVERIFY2(area.contains(window->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                    .arg(window->x())
+                                                                    .arg(window->y())
+                                                                    .arg(window->width())
+                                                                    .arg(window->height())));
+    if (placeKept)
+        QCOMPARE(window->pos(), position);
+    QCOMPARE(sizeKept ? window->size() : window->frameGeometry().size(),
+             sizeKept ? size : area.size());
 }
 
 QTEST_MAIN(TestFindWindow)
