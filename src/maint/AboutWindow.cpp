@@ -19,7 +19,7 @@ QFont songTi(int pixels, bool bold)
 
 } // namespace
 
-AboutWindow::AboutWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+AboutWindow::AboutWindow(QWidget* owner) : QWidget(owner, ui::ownedWindow)
 {
     ui::setUpSecondaryWindow(this, "AboutWindow", "关于Vandrel", {50, 50, 382, 250});
 

@@ -43,7 +43,7 @@ const Row rows[] = {
 } // namespace
 
 SystemInfoWindow::SystemInfoWindow(const QString& informationFile, QWidget* owner)
-    : QWidget(owner, Qt::Window), m_informationFile(informationFile)
+    : QWidget(owner, ui::ownedWindow), m_informationFile(informationFile)
 {
     ui::setUpSecondaryWindow(this, "SystemInfoWindow", "Vandrel信息", {50, 50, 329, 230});
 

@@ -20,7 +20,7 @@ const char* const terms =
 
 } // namespace
 
-TermsWindow::TermsWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+TermsWindow::TermsWindow(QWidget* owner) : QWidget(owner, ui::ownedWindow)
 {
     ui::setUpSecondaryWindow(this, "TermsWindow", "许可协议", {50, 50, 446, 362});
 
