@@ -3,6 +3,7 @@
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "Dialogs.h"
+#include "EntryDisplay.h"
 #include "MainController.h"
 #include "MainWindow.h"
 #include "RecordStore.h"
@@ -102,8 +103,39 @@ void searchThatMisses(benchmark::State& state)
     state.counters["index_MB"] = static_cast<double>(programState.searchIndex.bytes()) / 1e6;
 }
 
+// 下一条 in the middle of the catalogue: one record on, its tree item found,
+// selected and scrolled to, the panel filled. The second argument 0 steps
+// as the program does; 1 is the floor, the same step filling the panel alone
+// with the tree left where it was.
+void stepToNext(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool floor = state.range(1) != 0;
+    ProgramState programState;
+    RecordStore store;
+    MainWindow window;
+    MainController controller(store, programState, window);
+    window.show();
+    Browsing& b = controller.browsing();
+    switchCatalogue(b, generated(bench::catalogue(count)));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.goTo(count / 2);
+        state.ResumeTiming();
+        if (floor) {
+            store.skip(1);
+            fillRecipePanel(b);
+        } else {
+            stepForward(b);
+        }
+        QApplication::processEvents();
+    }
+}
+
 } // namespace
 
+BENCHMARK(stepToNext)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(switchToCatalogue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareTableScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
