@@ -257,7 +257,7 @@ void TestDamagedCatalogues::damagedCatalogue()
     if (shown != Shown::Whole) {
         // A refused open says why on the line under its message; a catalogue
         // closed later, in the details.
-        const ui::Dialogs::Shown& box = ui::Dialogs::shown().last();
+        const ui::Dialogs::Shown box = ui::Dialogs::shown().last();
         const QString why = shown == Shown::OpenRefused ? box.note : box.details;
         QVERIFY2(why.startsWith("swsj.edb："), qPrintable(why));
         QVERIFY(h.items().isEmpty());
