@@ -1,11 +1,21 @@
 #include "BackupManifest.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
 
 namespace {
 
-const QString firstLine = QStringLiteral("Vandrel backup 1");
+const QString firstLine = QStringLiteral("Vandrel backup 2");
+// The previous version wrote its manifests without a checksum. Those sets
+// must still restore, so a manifest of that version is taken without one.
+const QString unsealedFirstLine = QStringLiteral("Vandrel backup 1");
 const QLatin1Char tab('\t');
+const QString checksumField = QStringLiteral("sha256");
+
+QByteArray sha256Of(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
 
 bool isSha256(const QByteArray& hex)
 {
@@ -35,7 +45,9 @@ QByteArray BackupManifest::toText() const
         text += (file.isProgram ? QStringLiteral("program") : QStringLiteral("catalogue")) + tab +
                 QString::number(file.size) + tab + QString::fromLatin1(file.sha256) + tab +
                 file.name + QLatin1Char('\n');
-    return text.toUtf8();
+    // The last line seals the others: an edited date or size no longer matches.
+    const QByteArray sealed = text.toUtf8();
+    return sealed + checksumField.toLatin1() + '\t' + sha256Of(sealed) + '\n';
 }
 
 std::optional<BackupManifest> BackupManifest::fromText(const QByteArray& text, QString& error)
@@ -45,8 +57,20 @@ std::optional<BackupManifest> BackupManifest::fromText(const QByteArray& text, Q
         error = QStringLiteral("不是完整的备份清单");
         return std::nullopt;
     }
-    const QStringList lines = decoded.chopped(1).split(QLatin1Char('\n'));
-    if (lines.first() != firstLine) {
+    QStringList lines = decoded.chopped(1).split(QLatin1Char('\n'));
+    if (lines.first() == firstLine) {
+        const QStringList seal = lines.last().split(tab);
+        if (seal.size() != 2 || seal.first() != checksumField) {
+            error = QStringLiteral("没有校验值，备份清单不完整");
+            return std::nullopt;
+        }
+        lines.removeLast();
+        const QByteArray sealed = text.left(text.lastIndexOf('\n', text.size() - 2) + 1);
+        if (sha256Of(sealed) != seal.last().toLatin1()) {
+            error = QStringLiteral("校验值不符，备份清单已被改动");
+            return std::nullopt;
+        }
+    } else if (lines.first() != unsealedFirstLine) {
         error = QStringLiteral("不是本软件的备份清单");
         return std::nullopt;
     }

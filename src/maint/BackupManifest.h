@@ -11,10 +11,13 @@
 // there holds the whole set; a restore compares every file with it.
 //
 // Plain UTF-8 text, one line each, fields separated by tabs:
-//   Vandrel backup 1
+//   Vandrel backup 2
 //   date      2024-05-01T09:30:00
 //   catalogue SIZE SHA256 NAME
 //   program   SIZE SHA256 NAME
+//   sha256    SHA256 of every line above
+// The last line makes an edited manifest a damaged one. The previous version
+// wrote "Vandrel backup 1" and no last line; such a manifest is still read.
 struct BackupManifest
 {
     struct File
@@ -30,7 +33,7 @@ struct BackupManifest
 
     QByteArray toText() const;
     // The manifest `text` holds; nothing, with the cause in `error`, when it
-    // is not one.
+    // is not one or its checksum does not match.
     static std::optional<BackupManifest> fromText(const QByteArray& text, QString& error);
     // Whether `name` can stand in a manifest: tabs and line breaks can't.
     static bool isWritable(const QString& name);

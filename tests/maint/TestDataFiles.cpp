@@ -483,17 +483,29 @@ void TestDataFiles::backupCutShortIsCompletedAtStart()
 void TestDataFiles::restore_data()
 {
     QTest::addColumn<bool>("withManifest");
-    QTest::newRow("set written by a backup") << true;
-    QTest::newRow("folder of an earlier version") << false;
+    QTest::addColumn<bool>("withChecksum");
+    QTest::newRow("set written by a backup") << true << true;
+    QTest::newRow("manifest of the previous version, without checksum") << true << false;
+    QTest::newRow("folder of an earlier version") << false << false;
 }
 
 void TestDataFiles::restore()
 {
     QFETCH(bool, withManifest);
+    QFETCH(bool, withChecksum);
     MainWindowHarness h;
     QVERIFY(startWithSet(h));
+    const QString manifest = backupFolder + "/" + manifestName;
     if (!withManifest)
-        QVERIFY(QFile::remove(backupFolder + "/" + manifestName));
+        QVERIFY(QFile::remove(manifest));
+    if (withManifest && !withChecksum) {
+        // As the previous version wrote it: its own first line, no checksum line.
+        QByteArray text = fixture::fileBytes(manifest);
+        QVERIFY(text.startsWith("Vandrel backup 2\n"));
+        text = text.left(text.lastIndexOf('\n', text.size() - 2) + 1);
+        text[15] = '1';
+        QVERIFY(writeFile(manifest, text));
+    }
     const QByteArray before = fixture::fileBytes("wdsj.edb");
     const QByteArray data = fixture::fileBytes("data.edb");
 
@@ -591,6 +603,12 @@ void TestDataFiles::refusedBackupSet_data()
                                           << "xksj\\.edb：不在备份清单中";
     QTest::newRow("manifest cut short") << "manifest cut"
                                         << "备份清单\\.txt：不是完整的备份清单";
+    QTest::newRow("manifest's date edited") << "date edited"
+                                            << "备份清单\\.txt：校验值不符";
+    QTest::newRow("manifest's size edited") << "size edited"
+                                            << "备份清单\\.txt：校验值不符";
+    QTest::newRow("manifest's checksum removed") << "checksum removed"
+                                                 << "备份清单\\.txt：没有校验值";
 }
 
 void TestDataFiles::refusedBackupSet()
@@ -635,6 +653,21 @@ void TestDataFiles::refusedBackupSet()
     if (fault == "manifest cut") {
         const QByteArray text = fixture::fileBytes(manifest);
         QVERIFY(writeFile(manifest, text.left(text.size() - 10)));
+    }
+    if (fault.endsWith("edited")) {
+        // One line changed by hand, the rest as the backup wrote it.
+        QByteArray text = fixture::fileBytes(manifest);
+        const std::optional<BackupManifest> listed = readManifest(backupFolder);
+        QVERIFY(listed);
+        const QByteArray size = "\t" + QByteArray::number(listed->files.first().size) + "\t";
+        const QByteArray from = fault == "date edited" ? "2024-05-01T" : size;
+        const QByteArray to = fault == "date edited" ? "2025-05-01T" : "\t1" + size.mid(1);
+        QVERIFY(text.contains(from));
+        QVERIFY(writeFile(manifest, text.replace(from, to)));
+    }
+    if (fault == "checksum removed") {
+        const QByteArray text = fixture::fileBytes(manifest);
+        QVERIFY(writeFile(manifest, text.left(text.lastIndexOf('\n', text.size() - 2) + 1)));
     }
     const Tree before = snapshot();
 
