@@ -4,6 +4,7 @@
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "Dialogs.h"
+#include "FailureCause.h"
 #include "EditSession.h"
 #include "EntryDisplay.h"
 #include "PictureButton.h"
@@ -109,7 +110,9 @@ void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, RecordSto
     const std::string_view text = catalogue.openFailure.empty()
                                       ? catalogues::mainCatalogue().openFailure
                                       : catalogue.openFailure;
-    ui::Dialogs::message(
-        b.window, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-        ui::Dialogs::Plain, {}, {}, QString::fromStdString(alias + ".edb：" + b.store.fileError()));
+    const store::ToldCauses told =
+        store::tellCauses(QString::fromStdString(alias + ".edb：" + b.store.fileError()));
+    ui::Dialogs::message(b.window,
+                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                         ui::Dialogs::Plain, {}, told.system, told.ours);
 }

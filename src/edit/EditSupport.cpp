@@ -3,6 +3,7 @@
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "Dialogs.h"
+#include "FailureCause.h"
 #include "RecordStore.h"
 #include "Text.h"
 
@@ -35,10 +36,11 @@ void refuse(Browsing& b, const QString& text, const QString& title, QWidget* foc
 
 void reportFailedWrite(Browsing& b, const QString& text, const QString& title)
 {
-    const QString details = QStringLiteral("%1.edb：%2。未作任何改动。")
+    const QString details = QStringLiteral("%1.edb：%2\n未作任何改动。")
                                 .arg(QString::fromUtf8(catalogues::personal().alias),
                                      QString::fromStdString(b.store.lastError()));
-    ui::Dialogs::message(b.window, text, ui::Dialogs::Error, title, details);
+    ui::Dialogs::message(b.window, text, ui::Dialogs::Error, title,
+                         store::tellCauses(details).details());
 }
 
 bool checkLength(Browsing& b, int field, std::string_view value, QWidget* focus)

@@ -6,6 +6,7 @@
 #include "CategoryTree.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "FailureCause.h"
 #include "RecordStore.h"
 #include "StatusBar.h"
 #include "Text.h"
@@ -127,7 +128,8 @@ void IncompatibilityWindow::reportOpenFailure()
     ui::Dialogs::message(
         this, QStringLiteral("数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！"),
         ui::Dialogs::Plain, {},
-        QString::fromStdString(table + ".edb：" + m_main.store.fileError()));
+        store::tellCauses(QString::fromStdString(table + ".edb：" + m_main.store.fileError()))
+            .details());
 }
 
 bool IncompatibilityWindow::selectTable()

@@ -6,6 +6,7 @@
 #include "CategoryTree.h"
 #include "Dialogs.h"
 #include "EntryDisplay.h"
+#include "FailureCause.h"
 #include "RecordStore.h"
 #include "TreeView.h"
 
@@ -20,6 +21,12 @@ namespace {
 const QString errorTitle = QStringLiteral("错误");
 const QString noticeTitle = QStringLiteral("系统提示！");
 const QLatin1Char lineBreak('\n');
+
+// Causes, one a line, for a box's details area: common ones in our words.
+QString told(const QString& causes)
+{
+    return store::tellCauses(causes).details();
+}
 
 QString dateText(const QDateTime& date)
 {
@@ -91,12 +98,12 @@ void backupData(Browsing& b)
     if (written.pending) {
         ui::Dialogs::message(b.window, QStringLiteral("数据备份未能全部完成！"), ui::Dialogs::Error,
                              errorTitle,
-                             written.causes.join(lineBreak) + lineBreak +
-                                 QStringLiteral("下次备份、恢复或启动软件时将完成这次备份。"));
+                             told(written.causes.join(lineBreak) + lineBreak +
+                                  QStringLiteral("下次备份、恢复或启动软件时将完成这次备份。")));
         return;
     }
     ui::Dialogs::message(b.window, QStringLiteral("数据备份失败，原有的备份未作任何改动！"),
-                         ui::Dialogs::Error, errorTitle, written.causes.join(lineBreak));
+                         ui::Dialogs::Error, errorTitle, told(written.causes.join(lineBreak)));
 }
 
 void restoreData(Browsing& b)
@@ -112,7 +119,7 @@ void restoreData(Browsing& b)
     const backupset::Examined set = backupset::examine(folder);
     if (!set.faults.isEmpty()) {
         ui::Dialogs::message(b.window, QStringLiteral("备份数据不完整或已损坏，未作任何恢复！"),
-                             ui::Dialogs::Error, errorTitle, set.faults.join(lineBreak));
+                             ui::Dialogs::Error, errorTitle, told(set.faults.join(lineBreak)));
         return;
     }
     if (set.catalogues.isEmpty()) {
@@ -156,14 +163,14 @@ void restoreData(Browsing& b)
         b.state.openCatalogue.clear();
         ui::Dialogs::message(b.window, QStringLiteral("数据恢复失败，未能还原全部数据！"),
                              ui::Dialogs::Error, errorTitle,
-                             outcome.causes.join(lineBreak) + lineBreak + kept + lineBreak +
-                                 QStringLiteral("软件将结束，下次启动时将再次还原。"));
+                             told(outcome.causes.join(lineBreak) + lineBreak + kept + lineBreak +
+                                  QStringLiteral("软件将结束，下次启动时将再次还原。")));
         b.window->close();
         return;
     case restoring::Outcome::Result::None:
     case restoring::Outcome::Result::Undone:
         ui::Dialogs::message(b.window, QStringLiteral("数据恢复失败，数据未作任何改动！"),
-                             ui::Dialogs::Error, errorTitle, outcome.causes.join(lineBreak));
+                             ui::Dialogs::Error, errorTitle, told(outcome.causes.join(lineBreak)));
         reopen(b, shown);
         return;
     }
@@ -189,7 +196,7 @@ void clearPersonalCatalogue(Browsing& b)
         const QString cause = QString::fromStdString(
             b.store.isOpen(personal) ? b.store.lastError() : b.store.fileError());
         ui::Dialogs::message(b.window, QStringLiteral("我的家庭食疗数据库未能清空！"),
-                             ui::Dialogs::Error, errorTitle, QStringLiteral("wdsj.edb：") + cause);
+                             ui::Dialogs::Error, errorTitle, told(QStringLiteral("wdsj.edb：") + cause));
         reopen(b, shown);
         return;
     }

@@ -3,6 +3,7 @@
 #include "Browsing.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "FailureCause.h"
 #include "RecordStore.h"
 #include "Text.h"
 
@@ -98,7 +99,8 @@ void PrintPreviewWindow::saveAsText()
     if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != utf8.size() || !file.commit())
         ui::Dialogs::message(this, QStringLiteral("文本输出失败！"), ui::Dialogs::Error,
                              QStringLiteral("错误"),
-                             path + QStringLiteral("：") + file.errorString());
+                             store::tellCauses(path + QStringLiteral("：") + file.errorString())
+                                 .details());
 }
 
 void PrintPreviewWindow::print()

@@ -2,6 +2,7 @@
 
 #include "BackupSet.h"
 #include "Dialogs.h"
+#include "FailureCause.h"
 #include "TemporaryNames.h"
 
 #include <QDir>
@@ -39,7 +40,8 @@ void report(QWidget* parent, const restoring::Outcome& outcome)
     case Result::Undone:
         ui::Dialogs::message(
             parent, QStringLiteral("上次中断的数据恢复已经撤销，数据未作任何改动！"),
-            ui::Dialogs::Information, notice, outcome.causes.join(QLatin1Char('\n')));
+            ui::Dialogs::Information, notice,
+            store::tellCauses(outcome.causes.join(QLatin1Char('\n'))).details());
         return;
     case Result::Stuck: {
         QStringList details = outcome.causes;
@@ -47,7 +49,7 @@ void report(QWidget* parent, const restoring::Outcome& outcome)
             details << kept;
         ui::Dialogs::message(parent, QStringLiteral("上次中断的数据恢复未能完成，也未能撤销！"),
                              ui::Dialogs::Error, QStringLiteral("错误"),
-                             details.join(QLatin1Char('\n')));
+                             store::tellCauses(details.join(QLatin1Char('\n'))).details());
         return;
     }
     }

@@ -1,6 +1,7 @@
 #include "FolderLock.h"
 
 #include "Dialogs.h"
+#include "FailureCause.h"
 #include "ProgramState.h"
 
 #include <QDir>
@@ -86,8 +87,9 @@ bool takeFolderLock(FolderLock& lock, ProgramState& state)
         break;
     }
     state.readOnly = true;
+    const store::ToldCauses told = store::tellCauses(
+        QStringLiteral("文件夹：%1\n原因：%2").arg(folder, lock.cause()));
     ui::Dialogs::message(nullptr, QStringLiteral("数据文件夹无法写入，Vandrel将以只读方式运行。"),
-                         ui::Dialogs::Warning, QStringLiteral("注意！"), {},
-                         QStringLiteral("文件夹：%1\n原因：%2").arg(folder, lock.cause()));
+                         ui::Dialogs::Warning, QStringLiteral("注意！"), told.system, told.ours);
     return true;
 }

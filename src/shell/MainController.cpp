@@ -8,6 +8,7 @@
 #include "DataFiles.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
+#include "FailureCause.h"
 #include "EditButtons.h"
 #include "EditCommands.h"
 #include "EntryDisplay.h"
@@ -337,7 +338,9 @@ void MainController::showWindow()
         !std::filesystem::exists(personal + ".edb", error))
         ui::Dialogs::message(&m_window, QStringLiteral("无法建立“我的家庭食疗”数据库！"),
                              ui::Dialogs::Error, QStringLiteral("错误"),
-                             QStringLiteral("文件夹：%1\n原因：%2")
-                                 .arg(QDir::toNativeSeparators(QDir::currentPath()),
-                                      QString::fromStdString(m_browsing.store.fileError())));
+                             store::tellCauses(
+                                 QStringLiteral("文件夹：%1\n原因：%2")
+                                     .arg(QDir::toNativeSeparators(QDir::currentPath()),
+                                          QString::fromStdString(m_browsing.store.fileError())))
+                                 .details());
 }

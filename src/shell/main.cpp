@@ -2,6 +2,7 @@
 #include "Catalogues.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
+#include "FailureCause.h"
 #include "FolderLock.h"
 #include "MainController.h"
 #include "MainWindow.h"
@@ -85,7 +86,8 @@ int main(int argc, char** argv)
         !datafolder::fillMissing(datafolder::shippedFolder(QApplication::applicationDirPath()),
                                  folder, fillError))
         ui::Dialogs::message(nullptr, QStringLiteral("无法复制随软件提供的数据库！"),
-                             ui::Dialogs::Error, QStringLiteral("错误"), fillError);
+                             ui::Dialogs::Error, QStringLiteral("错误"),
+                             store::tellCauses(fillError).details());
 
     // The main catalogue is read while the window is built.
     CatalogueReading reading(std::string(catalogues::mainCatalogue().alias));

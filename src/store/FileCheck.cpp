@@ -37,17 +37,22 @@ void checkIntegrity(sqlite3* db, std::vector<CheckFault>& faults)
 {
     sqlite::Statement statement(db, "PRAGMA integrity_check");
     if (!statement.isValid()) {
-        faults.push_back(fault(CheckFault::Kind::NotSqlite, sqlite3_errmsg(db)));
+        faults.push_back(fault(CheckFault::Kind::NotSqlite, sqlite::errorMessage(db)));
         return;
     }
     int rc = SQLITE_OK;
+    bool damageFound = false;
     while ((rc = statement.step()) == SQLITE_ROW) {
         const std::string_view result = statement.columnBytes(0);
-        if (result != "ok")
-            faults.push_back(fault(CheckFault::Kind::Integrity, std::string(result)));
+        if (result != "ok") {
+            faults.push_back(fault(CheckFault::Kind::Integrity, sqlite::plainText(result)));
+            damageFound = true;
+        }
     }
-    if (rc != SQLITE_DONE)
-        faults.push_back(fault(CheckFault::Kind::IntegrityNotRun, sqlite3_errmsg(db)));
+    // A check that breaks off on the damage it has just reported has run far
+    // enough: saying it could not run would contradict what it found.
+    if (rc != SQLITE_DONE && !damageFound)
+        faults.push_back(fault(CheckFault::Kind::IntegrityNotRun, sqlite::errorMessage(db)));
 }
 
 // The number of fields the file defines; -1 when it has no field table.
@@ -90,7 +95,7 @@ int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, Format format
     sql += std::string(" FROM records ORDER BY ") + key;
     sqlite::Statement records(db, sql);
     if (!records.isValid()) {
-        faults.push_back(fault(CheckFault::Kind::RecordsUnreadable, sqlite3_errmsg(db)));
+        faults.push_back(fault(CheckFault::Kind::RecordsUnreadable, sqlite::errorMessage(db)));
         return 0;
     }
 
@@ -138,7 +143,7 @@ int checkRecords(sqlite3* db, const std::vector<FieldDef>& fields, Format format
         }
     }
     if (rc != SQLITE_DONE)
-        faults.push_back(fault(CheckFault::Kind::ReadingFailed, sqlite3_errmsg(db)));
+        faults.push_back(fault(CheckFault::Kind::ReadingFailed, sqlite::errorMessage(db)));
     return count;
 }
 

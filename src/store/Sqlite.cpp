@@ -5,6 +5,79 @@
 
 namespace sqlite {
 
+namespace {
+
+// The length of the valid UTF-8 sequence `text` begins with; 0 when it
+// begins with none.
+std::size_t validSequence(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80; // the bounds of the second byte, which rule out
+    unsigned char high = 0xBF; // overlong forms, surrogates and values past U+10FFFF
+    if (lead < 0x80)
+        return lead < 0x20 || lead == 0x7F ? 0 : 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+bool isPlainAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string errorMessage(sqlite3* db)
+{
+    return plainText(sqlite3_errmsg(db));
+}
+
+std::string plainText(std::string_view said)
+{
+    const std::size_t open = said.rfind(" (");
+    if (open != std::string_view::npos && said.ends_with(')') &&
+        !isPlainAscii(said.substr(open + 2, said.size() - open - 3)))
+        said = said.substr(0, open);
+    std::string shown;
+    static const char hex[] = "0123456789abcdef";
+    while (!said.empty()) {
+        const std::size_t length = validSequence(said);
+        if (length > 0) {
+            shown += said.substr(0, length);
+            said.remove_prefix(length);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(said.front());
+        shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
+        said.remove_prefix(1);
+    }
+    return shown;
+}
+
 Connection::~Connection()
 {
     close();
@@ -60,7 +133,7 @@ bool Connection::rollback()
 
 std::string Connection::errorMessage() const
 {
-    return m_db ? sqlite3_errmsg(m_db) : "no database";
+    return m_db ? sqlite::errorMessage(m_db) : "no database";
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql)

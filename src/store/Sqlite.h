@@ -8,6 +8,15 @@
 // Small non-copyable owners of SQLite handles.
 namespace sqlite {
 
+// SQLite's message for the last error on `db`, as plainText() leaves it.
+std::string errorMessage(sqlite3* db);
+
+// A text from SQLite fit to show: a damaged file puts its own bytes into
+// SQLite's words (a name in "malformed database schema (NAME)"). A name in
+// brackets at the end is kept only when it is plain ASCII, and a byte that is
+// not part of valid UTF-8 is shown as \xNN.
+std::string plainText(std::string_view said);
+
 class Connection
 {
 public:
