@@ -72,7 +72,11 @@ std::string plainText(std::string_view said)
             continue;
         }
         const auto byte = static_cast<unsigned char>(said.front());
-        shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
+        // Lines of a message (the integrity check's) go on one line of ours.
+        if (byte == '\n' || byte == '\t')
+            shown += ' ';
+        else
+            shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
         said.remove_prefix(1);
     }
     return shown;

@@ -13,8 +13,9 @@ std::string errorMessage(sqlite3* db);
 
 // A text from SQLite fit to show: a damaged file puts its own bytes into
 // SQLite's words (a name in "malformed database schema (NAME)"). A name in
-// brackets at the end is kept only when it is plain ASCII, and a byte that is
-// not part of valid UTF-8 is shown as \xNN.
+// brackets at the end is kept only when it is plain ASCII; a line break or
+// tab becomes a space, and any other control byte or byte that is not part of
+// valid UTF-8 is shown as \xNN.
 std::string plainText(std::string_view said);
 
 class Connection

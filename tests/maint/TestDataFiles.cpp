@@ -675,8 +675,11 @@ void TestDataFiles::refusedBackupSet()
     const QVector<ui::Dialogs::Shown> shown = ui::Dialogs::shown();
     QCOMPARE(messages(),
              QStringList{message(16, "错误", "备份数据不完整或已损坏，未作任何恢复！")});
-    QVERIFY2(shown.first().details.contains(QRegularExpression(reported)),
-             qPrintable(shown.first().details));
+    const QString details = shown.first().details;
+    QVERIFY2(details.contains(QRegularExpression(reported)), qPrintable(details));
+    // A damaged file is reported once, not also as a check that could not run.
+    QVERIFY2(!(details.contains("完整性检查发现损坏") && details.contains("无法进行完整性检查")),
+             qPrintable(details));
     QCOMPARE(snapshot(), before);
     QVERIFY(h.window().isVisible());
     QVERIFY(h.clickItem(1));

@@ -93,6 +93,8 @@ void TestMessages::sqliteText_data()
         << QByteArray("no such table: r\xff\xfe\x01s") << QByteArray("no such table: r\\xff\\xfe\\x01s");
     QTest::newRow("a sequence cut short") << QByteArray("name \xe6\xa5") << QByteArray("name \\xe6\\xa5");
     QTest::newRow("an overlong form") << QByteArray("a\xc0\xaf" "b") << QByteArray("a\\xc0\\xafb");
+    QTest::newRow("lines on one line") << QByteArray("*** in database main ***\nPage 4")
+                                       << QByteArray("*** in database main *** Page 4");
     QTest::newRow("valid Chinese kept") << QByteArray("表 食物") << QByteArray("表 食物");
 }
 
