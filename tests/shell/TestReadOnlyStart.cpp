@@ -32,13 +32,17 @@ class ConfinedStart final : public QObject
     Q_OBJECT
 
 public:
-    ConfinedStart(QString cause, bool personal) : m_cause(std::move(cause)), m_personal(personal) {}
+    ConfinedStart(QString cause, QString words, bool personal)
+        : m_cause(std::move(cause)), m_words(std::move(words)), m_personal(personal)
+    {
+    }
 
 private slots:
     void startBrowseAndRefuse();
 
 private:
-    QString m_cause;
+    QString m_cause; // the system's text
+    QString m_words; // ours for it
     bool m_personal = false;
 };
 
@@ -54,9 +58,11 @@ void ConfinedStart::startBrowseAndRefuse()
         QVERIFY(h.state.readOnly);
         QCOMPARE(messages(), QStringList{message(48, "注意！",
                                                  "数据文件夹无法写入，Vandrel将以只读方式运行。")});
+        // The cause in our words; the system's own in the details.
         QCOMPARE(
             ui::Dialogs::shown().first().note,
-            QStringLiteral("文件夹：%1\n原因：%2").arg(QDir::toNativeSeparators(folder), m_cause));
+            QStringLiteral("文件夹：%1\n原因：%2").arg(QDir::toNativeSeparators(folder), m_words));
+        QCOMPARE(ui::Dialogs::shown().first().details, QStringLiteral("原因：") + m_cause);
         ui::Dialogs::clearShown();
 
         QVERIFY(h.startReadingInBackground());
@@ -149,14 +155,15 @@ void TestReadOnlyStart::folderThatCannotBeWritten_data()
 {
     QTest::addColumn<int>("confinement");
     QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("words"); // the cause as the box says it
     QTest::addColumn<bool>("personal"); // the folder holds the personal catalogue
 
     for (const bool personal : {false, true}) {
         const char* which = personal ? "with" : "without";
         QTest::addRow("read-only folder, %s wdsj.edb", which)
-            << int(Confinement::NoPermission) << EACCES << personal;
+            << int(Confinement::NoPermission) << EACCES << QString("没有权限") << personal;
         QTest::addRow("full file system, %s wdsj.edb", which)
-            << int(Confinement::FullFileSystem) << ENOSPC << personal;
+            << int(Confinement::FullFileSystem) << ENOSPC << QString("磁盘空间不足") << personal;
     }
 }
 
@@ -164,6 +171,7 @@ void TestReadOnlyStart::folderThatCannotBeWritten()
 {
     QFETCH(int, confinement);
     QFETCH(int, error);
+    QFETCH(QString, words);
     QFETCH(bool, personal);
     if (const QString why = fixture::confinementUnavailable(Confinement(confinement));
         !why.isEmpty())
@@ -188,15 +196,17 @@ void TestReadOnlyStart::folderThatCannotBeWritten()
 
     const fixture::ConfinedRun run = fixture::runConfined(
         Confinement(confinement), dir.path(),
-        {"--confined-start", QString::fromLocal8Bit(std::strerror(error)), personal ? "1" : "0"});
+        {"--confined-start", QString::fromLocal8Bit(std::strerror(error)), words,
+         personal ? "1" : "0"});
     QVERIFY2(run.started && run.exitCode == 0, run.output.constData());
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--confined-start") == 0) {
-        ConfinedStart child(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "1") == 0);
+    if (argc == 5 && std::strcmp(argv[1], "--confined-start") == 0) {
+        ConfinedStart child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            std::strcmp(argv[4], "1") == 0);
         return QTest::qExec(&child, QStringList{QApplication::applicationFilePath()});
     }
     TestReadOnlyStart test;
