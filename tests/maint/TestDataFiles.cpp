@@ -11,6 +11,7 @@
 #include "UnfinishedWork.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -322,6 +323,16 @@ void TestDataFiles::backupTwice()
     const std::optional<BackupManifest> first = readManifest(backupFolder);
     QVERIFY(first);
     QCOMPARE(first->files.size(), 3);
+    // Its last line is the checksum of the others, and the text read back
+    // writes the same bytes again.
+    const QByteArray written = fixture::fileBytes(backupFolder + "/" + manifestName);
+    const qsizetype sealedUpTo = written.lastIndexOf('\n', written.size() - 2) + 1;
+    QCOMPARE(written.mid(sealedUpTo),
+             "sha256\t" +
+                 QCryptographicHash::hash(written.left(sealedUpTo), QCryptographicHash::Sha256)
+                     .toHex() +
+                 "\n");
+    QCOMPARE(first->toText(), written);
     for (const BackupManifest::File& file : first->files) {
         qint64 size = 0;
         QByteArray sha256;
