@@ -157,8 +157,7 @@ public:
         } else if (sameFile(m_target, m_temporary) && !remove(m_target, causes)) {
             return false;
         }
-        return !present(journalOf(m_old)) ||
-               move(journalOf(m_old), journalOf(m_target), causes);
+        return !present(journalOf(m_old)) || move(journalOf(m_old), journalOf(m_target), causes);
     }
 
     void removeTemporary() const { removeQuietly(m_temporary); }

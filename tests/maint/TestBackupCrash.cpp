@@ -368,8 +368,8 @@ void TestBackupCrash::restoreStoppedAtEachStep()
         ++steps;
         return 0;
     });
-    const restoring::Outcome whole = restoring::replaceCatalogues(
-        work, backup, backupset::examine(backup).catalogues);
+    const restoring::Outcome whole =
+        restoring::replaceCatalogues(work, backup, backupset::examine(backup).catalogues);
     durable::setStepHook({});
     QCOMPARE(whole.result, Result::Restored);
     QCOMPARE(cataloguesIn(work), restored);
@@ -379,7 +379,8 @@ void TestBackupCrash::restoreStoppedAtEachStep()
     QMap<Result, int> seen;
     for (int allowed = 0; allowed <= steps; ++allowed) {
         QVERIFY(reset());
-        const fixture::ChildRun run = fixture::runChild({"--restore-stop", QString::number(allowed)}, -1);
+        const fixture::ChildRun run =
+            fixture::runChild({"--restore-stop", QString::number(allowed)}, -1);
         const QString at = QStringLiteral("stopped after step %1 of %2").arg(allowed).arg(steps);
         QVERIFY2(run.started && run.killed == (allowed < steps), qPrintable(at));
 

@@ -40,9 +40,9 @@ private slots:
 
 void TestDataFolder::choose_data()
 {
-    QTest::addColumn<QString>("given");      // the folder on the command line
+    QTest::addColumn<QString>("given");       // the folder on the command line
     QTest::addColumn<QStringList>("current"); // what the current folder holds
-    QTest::addColumn<QString>("chosen");     // "given", "current" or "user"
+    QTest::addColumn<QString>("chosen");      // "given", "current" or "user"
 
     const QString restore = ".vandrel-restore-pending";
     const QString backup = "数据库备份/.vandrel-backup-pending";
