@@ -48,6 +48,9 @@ struct Plan
         Preparing, // copies being made; no catalogue touched yet
         Replacing, // every copy made and flushed: go on to the end
         Undoing,   // putting every catalogue back
+        // Ended either way; kept until the user has been told.
+        Restored,
+        Undone,
     };
     struct Item
     {
@@ -59,9 +62,12 @@ struct Plan
     QString safety; // relative to the working folder
     QList<Item> items;
 
+    bool hasEnded() const { return state == State::Restored || state == State::Undone; }
+
     QByteArray toText() const
     {
-        static const char* const states[] = {"preparing", "replacing", "undoing"};
+        static const char* const states[] = {"preparing", "replacing", "undoing", "restored",
+                                             "undone"};
         QString text = firstLine + QLatin1Char('\n') + QStringLiteral("state") + tab +
                        QLatin1String(states[static_cast<int>(state)]) + QLatin1Char('\n') +
                        QStringLiteral("safety") + tab + safety + QLatin1Char('\n');
@@ -89,6 +95,10 @@ struct Plan
             plan.state = State::Replacing;
         else if (state[1] == QLatin1String("undoing"))
             plan.state = State::Undoing;
+        else if (state[1] == QLatin1String("restored"))
+            plan.state = State::Restored;
+        else if (state[1] == QLatin1String("undone"))
+            plan.state = State::Undone;
         else if (state[1] != QLatin1String("preparing"))
             return std::nullopt;
         plan.safety = safety[1];
@@ -120,24 +130,34 @@ public:
     }
 
     // The journal goes aside first and comes back last, so the restored file
-    // never stands beside it: it would be played into the wrong file.
+    // never stands beside it: it would be played into the wrong file. The
+    // file keeps its name while it gets the one aside (a link), and the copy
+    // is renamed over it: the name leads to a whole file, old or new, at
+    // every moment, and a start in between finds the catalogue there.
     bool replace(QStringList& causes) const
     {
         if (!present(m_temporary))
             return true;
         return (!present(journalOf(m_target)) ||
                 move(journalOf(m_target), journalOf(m_old), causes)) &&
-               (!present(m_target) || move(m_target, m_old, causes)) &&
-               move(m_temporary, m_target, causes);
+               (!present(m_target) || present(m_old) || link(m_target, m_old, causes)) &&
+               putInPlace(m_temporary, causes);
     }
 
-    // A catalogue that had no file before ends with none.
+    // The same steps the other way: the copy is given its name aside again,
+    // and the file put aside is renamed back over it. A catalogue that had no
+    // file before ends with none.
     bool undo(QStringList& causes) const
     {
-        return (present(m_temporary) || !present(m_target) ||
-                move(m_target, m_temporary, causes)) &&
-               (!present(m_old) || move(m_old, m_target, causes)) &&
-               (!present(journalOf(m_old)) || move(journalOf(m_old), journalOf(m_target), causes));
+        if (!present(m_temporary) && present(m_target) && !link(m_target, m_temporary, causes))
+            return false;
+        if (present(m_old)) {
+            if (!putInPlace(m_old, causes))
+                return false;
+        } else if (sameFile(m_target, m_temporary) && !remove(m_target, causes)) {
+            return false;
+        }
+        return !present(journalOf(m_old)) || move(journalOf(m_old), journalOf(m_target), causes);
     }
 
     void removeTemporary() const { removeQuietly(m_temporary); }
@@ -152,6 +172,43 @@ private:
     {
         std::string why;
         if (durable::rename(native(from), native(to), false, why))
+            return true;
+        causes << cause(m_name, why);
+        return false;
+    }
+
+    bool link(const QString& from, const QString& to, QStringList& causes) const
+    {
+        std::string why;
+        if (durable::link(native(from), native(to), why))
+            return true;
+        causes << cause(m_name, why);
+        return false;
+    }
+
+    bool remove(const QString& path, QStringList& causes) const
+    {
+        std::string why;
+        if (durable::remove(native(path), why))
+            return true;
+        causes << cause(m_name, why);
+        return false;
+    }
+
+    static bool sameFile(const QString& first, const QString& second)
+    {
+        return durable::sameFile(native(first), native(second));
+    }
+
+    // Renames `from` over the catalogue's name. When a kill came after an
+    // earlier rename's link, both names are the file already: renaming one
+    // name of a file over another does nothing, so the spare one goes.
+    bool putInPlace(const QString& from, QStringList& causes) const
+    {
+        if (sameFile(from, m_target))
+            return remove(from, causes);
+        std::string why;
+        if (durable::rename(native(from), native(m_target), true, why))
             return true;
         causes << cause(m_name, why);
         return false;
@@ -174,22 +231,31 @@ private:
 class Run final
 {
 public:
-    Run(const QString& work, Plan plan) : m_work(work), m_plan(std::move(plan)) {}
+    // With `keepNotice`, an ending leaves the record saying how it ended,
+    // until the user has been told (forgetNotice).
+    Run(const QString& work, Plan plan, bool keepNotice)
+        : m_work(work), m_plan(std::move(plan)), m_keepNotice(keepNotice)
+    {
+    }
 
     Outcome prepare(const QString& backup, const QList<backupset::Member>& members);
     Outcome replace();
     Outcome undo();
     Outcome undoPreparation();
+    Outcome tidyRestored();
+    Outcome tidyUndone();
 
 private:
     QString safetyPath() const { return m_work.filePath(m_plan.safety); }
     QString recordPath() const { return m_work.filePath(pendingName); }
     bool writeRecord();
     bool removeRecord();
+    bool conclude(Plan::State ended);
     Outcome outcome(Result result) const { return {result, safetyPath(), m_causes}; }
 
     QDir m_work;
     Plan m_plan;
+    bool m_keepNotice = false;
     QStringList m_causes;
 };
 
@@ -209,6 +275,16 @@ bool Run::removeRecord()
         return true;
     m_causes << cause(pendingName, why);
     return false;
+}
+
+// Either way, the record stops saying that files are to move: nothing may
+// move again after this.
+bool Run::conclude(Plan::State ended)
+{
+    if (!m_keepNotice)
+        return removeRecord();
+    m_plan.state = ended;
+    return writeRecord();
 }
 
 Outcome Run::prepare(const QString& backup, const QList<backupset::Member>& members)
@@ -284,8 +360,13 @@ Outcome Run::replace()
         if (!Moves(m_work, item).replace(m_causes))
             return undo();
     }
-    if (!removeRecord())
+    if (!conclude(Plan::State::Restored))
         return undo();
+    return tidyRestored();
+}
+
+Outcome Run::tidyRestored()
+{
     for (const Plan::Item& item : m_plan.items)
         Moves(m_work, item).removeOld();
     return outcome(Result::Restored);
@@ -300,10 +381,15 @@ Outcome Run::undo()
     bool ok = true;
     for (qsizetype i = m_plan.items.size(); i-- > 0;)
         ok = Moves(m_work, m_plan.items[i]).undo(m_causes) && ok;
-    // Once the record is gone nothing may move again: a copy put back aside
-    // is only removed after it.
-    if (!ok || !removeRecord())
+    // Once the record no longer says so nothing may move again: a copy put
+    // back aside is only removed after it.
+    if (!ok || !conclude(Plan::State::Undone))
         return outcome(ok ? Result::Undone : Result::Stuck);
+    return tidyUndone();
+}
+
+Outcome Run::tidyUndone()
+{
     for (const Plan::Item& item : m_plan.items)
         Moves(m_work, item).removeTemporary();
     std::string ignored;
@@ -314,15 +400,23 @@ Outcome Run::undo()
 
 Outcome Run::undoPreparation()
 {
-    // Nothing was replaced yet: the copies go, the safety folder (which holds
-    // copies only) first, the record last.
-    std::string ignored;
-    if (QDir(safetyPath()).removeRecursively())
-        durable::syncFolder(durable::folderOf(native(safetyPath())), ignored);
-    for (const Plan::Item& item : m_plan.items)
-        Moves(m_work, item).removeTemporary();
+    // Nothing was replaced yet: only copies go. A record removed goes last,
+    // so that until then a kill leaves them named for the next start.
+    if (m_keepNotice) {
+        conclude(Plan::State::Undone);
+        return tidyUndone();
+    }
+    tidyUndone();
     removeRecord();
     return outcome(Result::Undone);
+}
+
+std::optional<Plan> readPlan(const QString& record)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return Plan::fromText(file.readAll());
 }
 
 QString newSafetyFolder(const QDir& work, const QString& backup)
@@ -356,22 +450,19 @@ Outcome replaceCatalogues(const QString& work, const QString& backup,
         plan.items.append(
             {member.name, QFileInfo(temporary).fileName(), QFileInfo(old).fileName()});
     }
-    return Run(work, plan).prepare(backup, members);
+    // The user is told at once how it ended: no notice is kept.
+    return Run(work, plan, false).prepare(backup, members);
 }
 
 Outcome finishInterrupted(const QString& work)
 {
-    const QDir dir(work);
-    const QString record = dir.filePath(pendingName);
+    const QString record = QDir(work).filePath(pendingName);
     if (!present(record))
         return {};
-    QFile file(record);
-    std::optional<Plan> plan;
-    if (file.open(QIODevice::ReadOnly))
-        plan = Plan::fromText(file.readAll());
+    const std::optional<Plan> plan = readPlan(record);
     if (!plan)
         return {Result::Stuck, {}, {QStringLiteral("%1：记录无法读取").arg(pendingName)}};
-    Run run(work, *plan);
+    Run run(work, *plan, true);
     switch (plan->state) {
     case Plan::State::Preparing:
         return run.undoPreparation();
@@ -379,8 +470,31 @@ Outcome finishInterrupted(const QString& work)
         return run.replace();
     case Plan::State::Undoing:
         return run.undo();
+    // Ended at an earlier start that was cut short before the user was told.
+    case Plan::State::Restored:
+        return run.tidyRestored();
+    case Plan::State::Undone:
+        return run.tidyUndone();
     }
     return {};
+}
+
+bool isUnfinished(const QString& work)
+{
+    const QString record = QDir(work).filePath(pendingName);
+    if (!present(record))
+        return false;
+    const std::optional<Plan> plan = readPlan(record);
+    return !plan || !plan->hasEnded();
+}
+
+void forgetNotice(const QString& work)
+{
+    const QString record = QDir(work).filePath(pendingName);
+    const std::optional<Plan> plan = readPlan(record);
+    std::string ignored;
+    if (plan && plan->hasEnded())
+        durable::remove(native(record), ignored);
 }
 
 } // namespace restoring

@@ -13,11 +13,13 @@
 // replaced and where the safety copy goes. The current catalogues and their
 // journals are copied into the safety folder, and each backup file into a
 // hidden copy beside the file it replaces, all flushed; then the record says
-// "replacing". Each catalogue is then replaced by renames within the working
-// folder: its journal and the file itself are put aside under one hidden name
-// (so the journal still belongs to its file), and the copy takes the name.
-// Removing the record ends the restore. A failure before that puts every
-// file back by the same renames in reverse.
+// "replacing". Each catalogue is then replaced within the working folder:
+// its journal is renamed aside, the file gets a hidden second name beside it
+// (a link; the journal still belongs to it), and the copy is renamed over the
+// catalogue's name, which so never leads nowhere. Removing the record ends
+// the restore. A failure before that puts every file back by the same steps
+// in reverse. A restore finished or undone at start leaves the record saying
+// which until the user has been told.
 namespace restoring {
 
 inline constexpr char pendingName[] = ".vandrel-restore-pending";
@@ -45,6 +47,14 @@ Outcome replaceCatalogues(const QString& work, const QString& backup,
 
 // Finishes a restore cut short in `work`, or undoes it when it had not yet
 // begun to replace files or can't be finished. None when there was none.
+// What it did stays recorded, and is answered again by the next call, until
+// forgetNotice.
 Outcome finishInterrupted(const QString& work);
+
+// The user has been told how a restore cut short ended: its record goes.
+void forgetNotice(const QString& work);
+
+// Whether a restore in `work` is neither finished nor undone.
+bool isUnfinished(const QString& work);
 
 } // namespace restoring

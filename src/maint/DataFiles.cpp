@@ -80,7 +80,7 @@ void backupData(Browsing& b)
     const QDir work = QDir::current();
     // The catalogues of a restore neither finished nor undone are a mix of
     // two times: no set is made of them.
-    if (QFileInfo::exists(work.filePath(restoring::pendingName))) {
+    if (restoring::isUnfinished(work.path())) {
         ui::Dialogs::message(
             b.window, QStringLiteral("数据备份失败，原有的备份未作任何改动！"), ui::Dialogs::Error,
             errorTitle, QStringLiteral("上次的数据恢复没有完成，也没有撤销：请重新启动软件。"));

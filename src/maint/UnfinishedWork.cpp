@@ -1,30 +1,38 @@
 #include "UnfinishedWork.h"
 
 #include "BackupSet.h"
+#include "Damage.h"
 #include "Dialogs.h"
+#include "DurableFiles.h"
 #include "FailureCause.h"
 #include "TemporaryNames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace unfinishedwork {
 
-restoring::Outcome finish(const QString& work)
+namespace {
+
+// A journal without SQLite's mark in its header (a change cut short before
+// its journal was flushed leaves the header zeroed) is never played back,
+// and never removed by SQLite either. A program that holds the folder's lock is the
+// only one writing there, so no change of another is starting in it.
+void removeDeadJournals(const QDir& dir)
 {
-    const QDir dir(work);
-    const restoring::Outcome restore = restoring::finishInterrupted(work);
-    QString ignored;
-    // The temporaries a record still names must stay until it is carried out.
-    if (restore.result != restoring::Outcome::Result::Stuck)
-        temporarynames::removeLeftovers(work, ignored);
-    const QString backup = dir.filePath(backupset::folderName);
-    if (QFileInfo(backup).isDir() && backupset::finishPending(backup, ignored))
-        temporarynames::removeLeftovers(backup, ignored);
-    return restore;
+    for (const QString& name : dir.entryList({QStringLiteral("*.edb-journal")}, QDir::Files)) {
+        const QString journal = dir.filePath(name);
+        const QString catalogue = journal.chopped(QStringLiteral("-journal").size());
+        std::string ignored;
+        if (QFileInfo(journal).isReadable() &&
+            store::journalBeside(QFile::encodeName(catalogue).toStdString()) ==
+                store::Journal::None)
+            durable::remove(QFile::encodeName(journal).toStdString(), ignored);
+    }
 }
 
-void report(QWidget* parent, const restoring::Outcome& outcome)
+void showOutcome(QWidget* parent, const restoring::Outcome& outcome)
 {
     using Result = restoring::Outcome::Result;
     const QString notice = QStringLiteral("系统提示！");
@@ -53,6 +61,30 @@ void report(QWidget* parent, const restoring::Outcome& outcome)
         return;
     }
     }
+}
+
+} // namespace
+
+restoring::Outcome finish(const QString& work)
+{
+    const QDir dir(work);
+    const restoring::Outcome restore = restoring::finishInterrupted(work);
+    QString ignored;
+    // The temporaries a record still names must stay until it is carried out.
+    if (restore.result != restoring::Outcome::Result::Stuck) {
+        temporarynames::removeLeftovers(work, ignored);
+        removeDeadJournals(dir);
+    }
+    const QString backup = dir.filePath(backupset::folderName);
+    if (QFileInfo(backup).isDir() && backupset::finishPending(backup, ignored))
+        temporarynames::removeLeftovers(backup, ignored);
+    return restore;
+}
+
+void report(QWidget* parent, const QString& work, const restoring::Outcome& outcome)
+{
+    showOutcome(parent, outcome);
+    restoring::forgetNotice(work);
 }
 
 } // namespace unfinishedwork

@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "BackupSet.h"
+#include "CatalogueRestore.h"
 #include "DurableFiles.h"
 
 #include <QDir>
@@ -32,9 +34,9 @@ QString helpText()
                           "Vandrel, a reference on home food therapy.\n"
                           "\n"
                           "Works on the catalogues in DIR when it is given; else in the current\n"
-                          "directory when it holds data.edb; else in $XDG_DATA_HOME/vandrel\n"
-                          "(~/.local/share/vandrel), which the first start fills with the\n"
-                          "catalogues shipped with the program.\n"
+                          "directory when it holds data.edb (or a restore or backup cut short);\n"
+                          "else in $XDG_DATA_HOME/vandrel (~/.local/share/vandrel), which the\n"
+                          "first start fills with the catalogues shipped with the program.\n"
                           "\n"
                           "  -h, --help     show this help and exit\n"
                           "      --version  show the version and exit\n");
@@ -49,8 +51,16 @@ QString choose(const QString& given, const QString& current, const QString& user
 {
     if (!given.isEmpty())
         return given;
-    if (QFileInfo(QDir(current).filePath(QStringLiteral("data.edb"))).isFile())
+    const QDir dir(current);
+    if (QFileInfo(dir.filePath(QStringLiteral("data.edb"))).isFile())
         return current;
+    // Only a start there can finish what was cut short.
+    const QString backupRecord = QString::fromUtf8(backupset::folderName) + QLatin1Char('/') +
+                                 QString::fromUtf8(backupset::pendingName);
+    for (const QString& record : {QString::fromUtf8(restoring::pendingName), backupRecord}) {
+        if (QFileInfo::exists(dir.filePath(record)))
+            return current;
+    }
     return userData;
 }
 

@@ -27,7 +27,8 @@ QString helpText();
 QString versionText();
 
 // The folder to work in: `given` when there is one; else `current` when it
-// holds the main catalogue (data.edb); else `userData`.
+// holds the main catalogue (data.edb), or the record of a restore or backup
+// still to be finished there; else `userData`.
 QString choose(const QString& given, const QString& current, const QString& userData);
 
 // $XDG_DATA_HOME/vandrel, or ~/.local/share/vandrel.

@@ -78,7 +78,8 @@ int main(int argc, char** argv)
     // A backup or restore cut short is dealt with before any catalogue is read
     // or a missing one brought in; a folder that can't be written must wait.
     if (!state.readOnly)
-        unfinishedwork::report(nullptr, unfinishedwork::finish(QDir::currentPath()));
+        unfinishedwork::report(nullptr, QDir::currentPath(),
+                               unfinishedwork::finish(QDir::currentPath()));
     // The first start in the user's folder brings the shipped catalogues in;
     // a later one adds only what is missing, so nothing of the user's is lost.
     QString fillError;

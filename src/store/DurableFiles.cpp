@@ -141,6 +141,23 @@ bool rename(const std::string& from, const std::string& to, bool replace, std::s
     return folderOf(from) == folder || syncFolder(folderOf(from), error);
 }
 
+bool link(const std::string& from, const std::string& to, std::string& error)
+{
+    if (!allowed(Step::Link, to, error))
+        return false;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return failed(error);
+    return syncFolder(folderOf(to), error);
+}
+
+bool sameFile(const std::string& first, const std::string& second)
+{
+    struct stat one;
+    struct stat other;
+    return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 bool remove(const std::string& path, std::string& error)
 {
     if (!exists(path))

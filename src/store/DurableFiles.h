@@ -17,6 +17,7 @@ enum class Step
     Copy,       // a file copied to a new file (the path is the copy)
     Write,      // a new file written
     Rename,     // the path is the new name
+    Link,       // a second name for a file; the path is that name
     Remove,     // a file or an empty folder removed
     MakeFolder, // a new folder
     SyncFile,   // a file flushed
@@ -33,6 +34,15 @@ std::string folderOf(const std::string& path);
 // false an existing `to` is never replaced: the rename fails with "File
 // exists".
 bool rename(const std::string& from, const std::string& to, bool replace, std::string& error);
+
+// Gives the file `from` the second name `to`, which must not exist yet, and
+// flushes the folder of `to`. Both names then lead to the same file, so that
+// a rename over `from` afterwards replaces it without a moment when the name
+// leads nowhere.
+bool link(const std::string& from, const std::string& to, std::string& error);
+
+// Whether both paths lead to one file (two names of it).
+bool sameFile(const std::string& first, const std::string& second);
 
 // Removes a file (or an empty folder) and flushes its folder; a path that is
 // not there is no failure.

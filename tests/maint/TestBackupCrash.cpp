@@ -2,6 +2,7 @@
 #include "BackupSet.h"
 #include "CatalogueRestore.h"
 #include "ChildProcess.h"
+#include "DataFolder.h"
 #include "Dialogs.h"
 #include "DurableFiles.h"
 #include "StoreFixture.h"
@@ -10,13 +11,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <cstdlib>
 #include <cstring>
+#include <signal.h>
 
 namespace {
 
@@ -66,6 +70,24 @@ int runRestore()
                : 1;
 }
 
+// Stops dead before file step `allowed` + 1 of a restore, as a kill there would.
+int runRestoreStopped(int allowed)
+{
+    const QString work = QDir::currentPath();
+    const backupset::Examined set = backupset::examine(work + "/" + backupFolder);
+    if (!set.faults.isEmpty())
+        return 2;
+    int taken = 0;
+    durable::setStepHook([&](durable::Step, const std::string&) {
+        if (++taken > allowed)
+            ::raise(SIGKILL);
+        return 0;
+    });
+    fixture::announceReady();
+    restoring::replaceCatalogues(work, work + "/" + backupFolder, set.catalogues);
+    return 0;
+}
+
 // Records first..last of the generated entries, with `mark` (UTF-8) in their names.
 std::vector<fixture::Record> entries(int first, int last, const std::string& mark)
 {
@@ -78,13 +100,14 @@ std::vector<fixture::Record> entries(int first, int last, const std::string& mar
     return made;
 }
 
-bool makeCatalogues(const QString& folder, const QStringList& aliases, const std::string& mark)
+bool makeCatalogues(const QString& folder, const QStringList& aliases, const std::string& mark,
+                    int count = entryCount)
 {
     const QString here = QDir::currentPath();
     bool ok = QDir().mkpath(folder) && QDir::setCurrent(folder);
     for (int i = 0; ok && i < aliases.size(); ++i)
         ok = fixture::makeCatalogue(aliases[i].toStdString(),
-                                    entries(i * entryCount + 1, (i + 1) * entryCount, mark));
+                                    entries(i * count + 1, (i + 1) * count, mark));
     return QDir::setCurrent(here) && ok;
 }
 
@@ -150,6 +173,7 @@ private slots:
     void cleanup();
     void killedBackupLeavesOneWholeSet();
     void killedRestoreIsFinishedOrUndoneAtStart();
+    void restoreStoppedAtEachStep();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -273,7 +297,7 @@ void TestBackupCrash::killedRestoreIsFinishedOrUndoneAtStart()
         // The next start.
         const restoring::Outcome outcome = unfinishedwork::finish(work);
         ui::Dialogs::clearShown();
-        unfinishedwork::report(nullptr, outcome);
+        unfinishedwork::report(nullptr, work, outcome);
         const Files now = cataloguesIn(work);
         const bool isBefore = now == before;
         const bool isRestored = now == restored;
@@ -314,12 +338,105 @@ void TestBackupCrash::killedRestoreIsFinishedOrUndoneAtStart()
     QVERIFY(bothSeen());
 }
 
+void TestBackupCrash::restoreStoppedAtEachStep()
+{
+    using Result = restoring::Outcome::Result;
+    const QString root = QDir::currentPath();
+    const QString work = root + "/work";
+    const QString backup = work + "/" + backupFolder;
+    const QString userData = root + "/user";
+    // Small catalogues: the kills come at the steps themselves, not at moments.
+    QVERIFY(makeCatalogues("in-set", {"data", "wdsj", "slys"}, "备份", 20));
+    QVERIFY(backupset::write(root + "/in-set", root + "/set", root + "/program", earlierDate).ok);
+    QVERIFY(makeCatalogues("current", {"data", "wdsj", "extra"}, "现在", 20));
+    const Files before = cataloguesIn(root + "/current");
+    Files restored = cataloguesIn(root + "/set");
+    restored.insert("extra.edb", before.value("extra.edb"));
+    QVERIFY(QDir().mkpath(work) && QDir::setCurrent(work));
+    const auto reset = [&] {
+        QDir(backup).removeRecursively();
+        QDir dir(work);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            dir.remove(name);
+        return copyFolder(root + "/current", work) && copyFolder(root + "/set", backup);
+    };
+
+    // How many file steps a whole restore takes.
+    QVERIFY(reset());
+    int steps = 0;
+    durable::setStepHook([&](durable::Step, const std::string&) {
+        ++steps;
+        return 0;
+    });
+    const restoring::Outcome whole =
+        restoring::replaceCatalogues(work, backup, backupset::examine(backup).catalogues);
+    durable::setStepHook({});
+    QCOMPARE(whole.result, Result::Restored);
+    QCOMPARE(cataloguesIn(work), restored);
+
+    QElapsedTimer timer;
+    timer.start();
+    QMap<Result, int> seen;
+    for (int allowed = 0; allowed <= steps; ++allowed) {
+        QVERIFY(reset());
+        const fixture::ChildRun run =
+            fixture::runChild({"--restore-stop", QString::number(allowed)}, -1);
+        const QString at = QStringLiteral("stopped after step %1 of %2").arg(allowed).arg(steps);
+        QVERIFY2(run.started && run.killed == (allowed < steps), qPrintable(at));
+
+        // Every catalogue's name leads to a whole file, old or new.
+        const Files now = cataloguesIn(work);
+        QVERIFY2(now.contains("data.edb"), qPrintable(at));
+        for (const QString name : {"data.edb", "wdsj.edb", "slys.edb", "extra.edb"}) {
+            const bool whole = (!now.contains(name) && !before.contains(name)) ||
+                               now.value(name) == before.value(name) ||
+                               now.value(name) == restored.value(name);
+            QVERIFY2(whole, qPrintable(at + ": " + name));
+        }
+        // The folder is the working folder whether named or started in.
+        QCOMPARE(datafolder::choose(work, root, userData), work);
+        QCOMPARE(datafolder::choose({}, work, userData), work);
+
+        // A start killed before its box was closed, then the next start.
+        const Result first = unfinishedwork::finish(work).result;
+        const restoring::Outcome outcome = unfinishedwork::finish(work);
+        QCOMPARE(outcome.result, first);
+        ui::Dialogs::clearShown();
+        unfinishedwork::report(nullptr, work, outcome);
+        QStringList told;
+        for (const ui::Dialogs::Shown& shown : ui::Dialogs::shown())
+            told << shown.text;
+        const Files after = cataloguesIn(work);
+        QVERIFY2(after == before || after == restored, qPrintable(at + ": mixed catalogues"));
+        QCOMPARE(hiddenFilesIn(work), QStringList());
+        if (outcome.result == Result::Restored) {
+            QCOMPARE(after, restored);
+            QCOMPARE(told, QStringList{"上次中断的数据恢复已经完成！"});
+        } else if (outcome.result == Result::Undone) {
+            QCOMPARE(after, before);
+            QCOMPARE(told, QStringList{"上次中断的数据恢复已经撤销，数据未作任何改动！"});
+        } else {
+            QCOMPARE(outcome.result, Result::None);
+            QCOMPARE(told, QStringList());
+        }
+        // Once told, never again.
+        QCOMPARE(unfinishedwork::finish(work).result, Result::None);
+        seen[outcome.result]++;
+    }
+    qInfo("%d steps, stopped after each in %lld ms: %d not begun, %d undone, %d finished", steps,
+          timer.elapsed(), seen.value(Result::None), seen.value(Result::Undone),
+          seen.value(Result::Restored));
+    QVERIFY(seen.value(Result::Undone) > 0 && seen.value(Result::Restored) > 0);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--backup") == 0)
         return runBackup();
     if (argc == 2 && std::strcmp(argv[1], "--restore") == 0)
         return runRestore();
+    if (argc == 3 && std::strcmp(argv[1], "--restore-stop") == 0)
+        return runRestoreStopped(std::atoi(argv[2]));
     QApplication app(argc, argv);
     TestBackupCrash test;
     return QTest::qExec(&test, argc, argv);

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sqlite3.h>
 
 using namespace harness;
 
@@ -288,6 +289,8 @@ private slots:
     void everyStepIsFlushedInOrder_data();
     void everyStepIsFlushedInOrder();
     void leftoversRemoved();
+    void journalsAtStart_data();
+    void journalsAtStart();
     void clearing_data();
     void clearing();
 
@@ -789,7 +792,8 @@ void TestDataFiles::restoreThatCannotBeUndone()
     // aside again.
     QStringList refused = {work + "/slys.edb", work + "/.data.edb.0.part"};
     durable::setStepHook([&](durable::Step step, const std::string& path) {
-        return step == durable::Step::Rename && refused.removeOne(QFile::decodeName(path.c_str()))
+        return (step == durable::Step::Rename || step == durable::Step::Link) &&
+                       refused.removeOne(QFile::decodeName(path.c_str()))
                    ? EACCES
                    : 0;
     });
@@ -820,7 +824,7 @@ void TestDataFiles::restoreThatCannotBeUndone()
     ui::Dialogs::clearShown();
     const restoring::Outcome outcome = unfinishedwork::finish(work);
     QCOMPARE(outcome.result, restoring::Outcome::Result::Undone);
-    unfinishedwork::report(nullptr, outcome);
+    unfinishedwork::report(nullptr, work, outcome);
     QCOMPARE(messages(), QStringList{message(64, "系统提示！",
                                              "上次中断的数据恢复已经撤销，数据未作任何改动！")});
     QCOMPARE(snapshot(), before);
@@ -862,7 +866,8 @@ void TestDataFiles::everyStepIsFlushedInOrder()
     // Whatever a rename, a removal or a new folder changed is flushed at once.
     for (int i = 0; i < steps.size(); ++i) {
         const Step step = steps[i].step;
-        if (step != Step::Rename && step != Step::Remove && step != Step::MakeFolder)
+        if (step != Step::Rename && step != Step::Link && step != Step::Remove &&
+            step != Step::MakeFolder)
             continue;
         const QString folder = QFileInfo(steps[i].path).path();
         QVERIFY2(i + 1 < steps.size() && steps[i + 1].step == Step::SyncFolder &&
@@ -949,6 +954,64 @@ void TestDataFiles::leftoversRemoved()
     h.clickToolbarSlot(4);
     QCOMPARE(messages(), QStringList{plain("数据备份完毕！")});
     QCOMPARE(hiddenFilesIn(backupFolder), expected);
+}
+
+void TestDataFiles::journalsAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    // SQLite zeroes the header as a change ends in this mode, as it is before
+    // a cut-short change first flushes its journal: it is never played back.
+    QTest::newRow("zeroed header") << "zeroed" << true;
+    QTest::newRow("a header without SQLite's mark") << "unmarked" << true;
+    // A change cut short after its journal was flushed: rolled back at open.
+    QTest::newRow("hot journal") << "hot" << false;
+}
+
+void TestDataFiles::journalsAtStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    const QString work = QDir::currentPath();
+    // The change is made in a folder of its own and its files copied here,
+    // as a kill would have left them.
+    QVERIFY(makeCatalogues("side", {{"wdsj", personal}}));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open("side/wdsj.edb", &db), SQLITE_OK);
+    const auto run = [&](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (kind == "hot") {
+        // A cache too small for the change writes it into the file early,
+        // after flushing the journal with its mark.
+        QVERIFY(run("PRAGMA cache_size=2; BEGIN; CREATE TABLE scratch(x);"
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                    "INSERT INTO scratch SELECT randomblob(1000) FROM n;"));
+        QVERIFY(QFile::copy("side/wdsj.edb", "wdsj.edb"));
+        QVERIFY(QFile::copy("side/wdsj.edb-journal", "wdsj.edb-journal"));
+        QVERIFY(run("ROLLBACK;"));
+    } else {
+        QVERIFY(run("PRAGMA journal_mode=PERSIST; BEGIN; CREATE TABLE scratch(x); ROLLBACK;"));
+        QVERIFY(QFile::copy("side/wdsj.edb", "wdsj.edb"));
+        QByteArray journal = fixture::fileBytes("side/wdsj.edb-journal");
+        QVERIFY(journal.size() >= 512 && journal.startsWith(QByteArray(28, '\0')));
+        if (kind == "unmarked")
+            journal.replace(0, 8, "notmark!");
+        QVERIFY(writeFile("wdsj.edb-journal", journal));
+    }
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+    const QByteArray journal = fixture::fileBytes("wdsj.edb-journal");
+    QVERIFY(makeCatalogues(".", {{"data", recipes}}));
+
+    QCOMPARE(unfinishedwork::finish(work).result, restoring::Outcome::Result::None);
+    QCOMPARE(QFileInfo::exists("wdsj.edb-journal"), !removed);
+    if (!removed)
+        QCOMPARE(fixture::fileBytes("wdsj.edb-journal"), journal);
+    // Either way the catalogue reads as it was before the change.
+    QCOMPARE(MainWindowHarness::storedEntries("wdsj"), personal);
+    QVERIFY(!QFileInfo::exists("wdsj.edb-journal"));
 }
 
 void TestDataFiles::clearing_data()

@@ -30,11 +30,54 @@ class TestDataFolder final : public QObject
     Q_OBJECT
 
 private slots:
+    void choose_data();
+    void choose();
     void fillMissing_data();
     void fillMissing();
     void informationFile_data();
     void informationFile();
 };
+
+void TestDataFolder::choose_data()
+{
+    QTest::addColumn<QString>("given");       // the folder on the command line
+    QTest::addColumn<QStringList>("current"); // what the current folder holds
+    QTest::addColumn<QString>("chosen");      // "given", "current" or "user"
+
+    const QString restore = ".vandrel-restore-pending";
+    const QString backup = "数据库备份/.vandrel-backup-pending";
+    QTest::newRow("given") << "given" << QStringList{"data.edb"} << "given";
+    QTest::newRow("the main catalogue here") << "" << QStringList{"data.edb"} << "current";
+    QTest::newRow("nothing here") << "" << QStringList{"wdsj.edb"} << "user";
+    QTest::newRow("a folder named data.edb") << "" << QStringList{"data.edb/"} << "user";
+    // A restore or backup cut short is finished only by a start in its folder.
+    QTest::newRow("a restore cut short, no data.edb")
+        << "" << QStringList{restore, ".data.edb.0.old", ".data.edb.0.part"} << "current";
+    QTest::newRow("a backup cut short") << "" << QStringList{backup} << "current";
+    QTest::newRow("a backup record elsewhere is none")
+        << "" << QStringList{".vandrel-backup-pending"} << "user";
+}
+
+void TestDataFolder::choose()
+{
+    QFETCH(QString, given);
+    QFETCH(QStringList, current);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString here = dir.filePath("here");
+    QVERIFY(QDir().mkpath(here));
+    for (const QString& name : current) {
+        const QString path = here + "/" + name;
+        if (name.endsWith('/'))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()) && writeFile(path, "x"));
+    }
+    const QString user = dir.filePath("user");
+    const QString expected = chosen == "given" ? given : chosen == "current" ? here : user;
+    QCOMPARE(datafolder::choose(given, here, user), expected);
+}
 
 void TestDataFolder::fillMissing_data()
 {
