@@ -23,8 +23,7 @@ const char* valueKind(int type)
     }
 }
 
-std::string describeFault(const store::CheckFault& fault, const std::string& path,
-                          const std::string& alias)
+std::string describeFault(const store::CheckFault& fault, const std::string& path)
 {
     using Kind = store::CheckFault::Kind;
     const std::string record = "record " + std::to_string(fault.record);
@@ -46,8 +45,6 @@ std::string describeFault(const store::CheckFault& fault, const std::string& pat
         return "integrity check: " + fault.detail;
     case Kind::IntegrityNotRun:
         return "integrity check could not run: " + fault.detail;
-    case Kind::FieldsDiffer:
-        return "not a catalogue: its fields are not those of " + alias;
     case Kind::NotCatalogue:
         return "not a catalogue: " + describeProblem(fault.problem);
     case Kind::RecordsUnreadable:
@@ -80,7 +77,7 @@ int checkCatalogue(const std::string& alias, std::ostream& out, std::ostream& er
 
     const store::CheckResult checked = store::checkCatalogueFile(path, alias);
     for (const store::CheckFault& fault : checked.faults)
-        out << path << ": " << describeFault(fault, path, alias) << '\n';
+        out << path << ": " << describeFault(fault, path) << '\n';
     if (!checked.faults.empty()) {
         out << checked.faults.size() << (checked.faults.size() == 1 ? " fault\n" : " faults\n");
         return exitDataError;

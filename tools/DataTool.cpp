@@ -152,12 +152,18 @@ std::optional<std::string> exportedText(std::string_view gbk)
     return utf8;
 }
 
+std::string kindName(long long kind)
+{
+    return kind == static_cast<long long>(FieldKind::Memo) ? "a memo" : "text";
+}
+
 } // namespace
 
 std::string describeProblem(const store::Problem& problem)
 {
     using store::Fault;
     const std::string record = "record " + std::to_string(problem.record);
+    const std::string field = "field " + std::to_string(problem.field);
     const std::string detail = problem.detail.empty() ? "" : ": " + problem.detail;
     switch (problem.fault) {
     case Fault::None:
@@ -186,9 +192,20 @@ std::string describeProblem(const store::Problem& problem)
         return (problem.record > 0 ? record : std::string("the records")) + " cannot be read" +
                detail;
     case Fault::NotText:
-        return record + ", field " + std::to_string(problem.field) + " is not text";
+        return record + ", " + field + " is not text";
     case Fault::Unrecoverable:
         return "an unfinished change could not be rolled back";
+    case Fault::FieldCount:
+        return "its field table has " + std::to_string(problem.found) +
+               " fields where the catalogue's layout has " + std::to_string(problem.expected);
+    case Fault::FieldKind:
+        return field + " is " + kindName(problem.found) + " where the catalogue's layout has " +
+               kindName(problem.expected);
+    case Fault::FieldLength:
+        return field + " holds " + std::to_string(problem.found) +
+               " bytes where the catalogue's layout holds " + std::to_string(problem.expected);
+    case Fault::FieldName:
+        return "the name of " + field + " is not GBK text";
     }
     return "unknown fault";
 }

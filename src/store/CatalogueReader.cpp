@@ -37,13 +37,15 @@ bool CatalogueReader::read(const std::string& path, const Visit& visit,
     // to the same version of the file.
     if (!m_db.exec("BEGIN"))
         return fail(store::Fault::CannotOpen);
-    const bool ok = readFields() && readRecords(visit, stop);
+    // The alias is the file's name without its extension, as the store names it.
+    const bool ok =
+        readFields(std::filesystem::path(path).stem().string()) && readRecords(visit, stop);
     m_db.rollback();
     m_db.close();
     return ok;
 }
 
-bool CatalogueReader::readFields()
+bool CatalogueReader::readFields(const std::string& alias)
 {
     // The first read takes the lock, and finds a journal left to roll back.
     sqlite::Statement id(m_db.handle(), "PRAGMA application_id");
@@ -56,7 +58,14 @@ bool CatalogueReader::readFields()
     // A commit can't change the file while this transaction reads it.
     m_stamp = FileStamp::of(sqlite3_db_filename(m_db.handle(), "main"));
 
-    return fileformat::readFields(m_db.handle(), m_fields) || fail(store::Fault::Foreign);
+    if (!fileformat::readFields(m_db.handle(), m_fields))
+        return fail(store::Fault::Foreign);
+    const store::Problem fields = fileformat::checkFields(alias, m_fields);
+    if (fields.fault != store::Fault::None) {
+        m_problem = fields;
+        return false;
+    }
+    return true;
 }
 
 bool CatalogueReader::readRecords(const Visit& visit, const std::atomic<bool>* stop)

@@ -27,7 +27,8 @@ public:
     // Reads the file's field definitions and then every record in order, all
     // in one read transaction: no commit can come in between. False, with
     // the cause in problem(), for a missing, foreign, locked or damaged file
-    // or a value that is not text; false with stopped() when `*stop` was set.
+    // (a field table that differs from its alias's layout included) or a
+    // value that is not text; false with stopped() when `*stop` was set.
     bool read(const std::string& path, const Visit& visit, const std::atomic<bool>* stop = nullptr);
 
     const std::vector<FieldDef>& fields() const { return m_fields; }
@@ -37,7 +38,7 @@ public:
     bool stopped() const { return m_stopped; }
 
 private:
-    bool readFields();
+    bool readFields(const std::string& alias);
     bool readRecords(const Visit& visit, const std::atomic<bool>* stop);
     bool fail(store::Fault fault, long long record = 0, int field = 0);
 

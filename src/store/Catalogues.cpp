@@ -82,6 +82,13 @@ std::vector<FieldDef> incompatibilitySchema()
             field("相关内容", FieldKind::Memo)};
 }
 
+std::vector<FieldDef> layoutOf(std::string_view alias)
+{
+    if (alias == incompatibilityAlias)
+        return incompatibilitySchema();
+    return byAlias(alias) ? personalSchema() : std::vector<FieldDef>();
+}
+
 std::vector<FieldDef> schemaFor(std::string_view alias, const std::vector<std::string>& names)
 {
     std::vector<FieldDef> fields =

@@ -54,6 +54,10 @@ inline constexpr int nameField = 2;
 std::vector<FieldDef> personalSchema();
 // Incompatibility table: food text 20, food text 20, remarks memo.
 std::vector<FieldDef> incompatibilitySchema();
+// The fields a file of one of the five databases must have, whatever their
+// names: the incompatibility schema for "xksj", the personal schema for the
+// catalogues. Empty for any other alias, which has no layout of its own.
+std::vector<FieldDef> layoutOf(std::string_view alias);
 // The schema the data tool gives an alias: the incompatibility schema for
 // "xksj", else the personal schema. `names` (GBK, from a CSV header) replace
 // the field names when given; a count that differs from the schema's gives {}.

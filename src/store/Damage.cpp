@@ -1,5 +1,7 @@
 #include "Damage.h"
 
+#include "FieldDef.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,11 @@ std::uint32_t bigEndian(const unsigned char* bytes)
 {
     return (static_cast<std::uint32_t>(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) |
            bytes[3];
+}
+
+std::string kindName(long long kind)
+{
+    return kind == static_cast<long long>(FieldKind::Memo) ? "备注" : "文本";
 }
 
 DamageHandler& handler()
@@ -69,6 +76,7 @@ Journal journalBeside(const std::string& path)
 std::string describe(const Problem& problem)
 {
     const std::string record = std::to_string(problem.record);
+    const std::string field = std::to_string(problem.field);
     const std::string detail = problem.detail.empty() ? "" : "（" + problem.detail + "）";
     switch (problem.fault) {
     case Fault::None:
@@ -96,9 +104,20 @@ std::string describe(const Problem& problem)
     case Fault::Unreadable:
         return (problem.record > 0 ? "第 " + record + " 条记录无法读出" : "记录无法读出") + detail;
     case Fault::NotText:
-        return "第 " + record + " 条记录的第 " + std::to_string(problem.field) + " 个字段不是文本";
+        return "第 " + record + " 条记录的第 " + field + " 个字段不是文本";
     case Fault::Unrecoverable:
         return "未完成的修改无法撤销，数据库已关闭";
+    case Fault::FieldCount:
+        return "字段表有 " + std::to_string(problem.found) + " 个字段，应有 " +
+               std::to_string(problem.expected) + " 个";
+    case Fault::FieldKind:
+        return "第 " + field + " 个字段是" + kindName(problem.found) + "字段，应为" +
+               kindName(problem.expected) + "字段";
+    case Fault::FieldLength:
+        return "第 " + field + " 个字段的长度是 " + std::to_string(problem.found) +
+               " 个字节，应为 " + std::to_string(problem.expected) + " 个字节";
+    case Fault::FieldName:
+        return "第 " + field + " 个字段的名称不是有效的文本";
     }
     return {};
 }

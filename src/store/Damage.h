@@ -23,6 +23,11 @@ enum class Fault
     Unreadable,    // record `record` (0: the records) can't be read
     NotText,       // field `field` of record `record` is not text
     Unrecoverable, // an unfinished change could not be rolled back
+    // The field table differs from the layout of the file's alias.
+    FieldCount,  // it defines `found` fields where the layout has `expected`
+    FieldKind,   // field `field` is of kind `found` where the layout's is of kind `expected`
+    FieldLength, // text field `field` holds `found` bytes where the layout's holds `expected`
+    FieldName,   // the name of field `field` is not valid text
 };
 
 struct Problem
@@ -31,6 +36,8 @@ struct Problem
     long long record = 0;
     int field = 0;
     std::string detail; // SQLite's or the file system's own words, if any
+    long long found = 0;
+    long long expected = 0;
 };
 
 // A journal beside a file is the unfinished part of a write, played back into

@@ -225,6 +225,11 @@ bool Database::prepare()
 
     if (!fileformat::readFields(handle, m_fields))
         return false;
+    // Checked before an older file is brought up to date: a damaged one is
+    // refused untouched.
+    m_loadProblem = fileformat::checkFields(m_alias, m_fields);
+    if (m_loadProblem.fault != store::Fault::None)
+        return false;
     if (version == fileformat::olderVersion && !upgradeFromVersion1())
         return false;
     const int fieldCount = static_cast<int>(m_fields.size());

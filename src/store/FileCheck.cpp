@@ -33,6 +33,13 @@ CheckFault fault(CheckFault::Kind kind, std::string detail = {})
     return made;
 }
 
+CheckFault notCatalogue(const Problem& problem)
+{
+    CheckFault refused = fault(CheckFault::Kind::NotCatalogue);
+    refused.problem = problem;
+    return refused;
+}
+
 void checkIntegrity(sqlite3* db, std::vector<CheckFault>& faults)
 {
     sqlite::Statement statement(db, "PRAGMA integrity_check");
@@ -180,19 +187,23 @@ CheckResult checkCatalogueFile(const std::string& path, const std::string& alias
     // check must not do: it is walked by its numbers instead.
     result.older = faults.empty() && userVersion(db.get()) == fileformat::olderVersion;
     if (result.older) {
-        const std::vector<FieldDef> fields = catalogues::schemaFor(alias);
-        if (fieldCount(db.get()) == static_cast<long long>(fields.size()))
+        // The store would refuse the same field table before the upgrade.
+        std::vector<FieldDef> fields;
+        Problem problem;
+        if (!fileformat::readFields(db.get(), fields))
+            problem.fault = Fault::Foreign;
+        else
+            problem = fileformat::checkFields(alias, fields);
+        if (problem.fault == Fault::None)
             result.records = checkRecords(db.get(), fields, Format::Older, faults);
         else
-            faults.push_back(fault(CheckFault::Kind::FieldsDiffer));
+            faults.push_back(notCatalogue(problem));
     } else if (faults.empty()) {
         Problem problem;
         if (const std::shared_ptr<Database> opened = Database::openFile(alias, path, problem)) {
             result.records = checkRecords(db.get(), opened->fields(), Format::Current, faults);
         } else {
-            CheckFault refused = fault(CheckFault::Kind::NotCatalogue);
-            refused.problem = problem;
-            faults.push_back(refused);
+            faults.push_back(notCatalogue(problem));
             // Refused for its records (their order, say): the walk says where.
             const std::vector<FieldDef> fields = catalogues::schemaFor(alias);
             if (fieldCount(db.get()) == static_cast<long long>(fields.size()))
@@ -221,8 +232,6 @@ std::string describe(const CheckFault& fault)
         return "完整性检查发现损坏" + detail;
     case Kind::IntegrityNotRun:
         return "无法进行完整性检查" + detail;
-    case Kind::FieldsDiffer:
-        return "字段与这个数据库应有的不同";
     case Kind::NotCatalogue:
         return "不是完好的数据库：" + store::describe(fault.problem);
     case Kind::RecordsUnreadable:

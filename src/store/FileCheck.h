@@ -21,8 +21,7 @@ struct CheckFault
         NotSqlite,         // not readable as an SQLite database (detail)
         Integrity,         // a line of SQLite's integrity check (detail)
         IntegrityNotRun,   // the integrity check could not run (detail)
-        FieldsDiffer,      // an older file whose fields are not those of its alias
-        NotCatalogue,      // the store refuses to open it (problem)
+        NotCatalogue,      // the store refuses to open it, or its field table (problem)
         RecordsUnreadable, // the records can't be read at all (detail)
         ReadingFailed,     // the reading of the records broke off (detail)
         OutOfSequence,     // an older file's record `record` where `expected` belonged
@@ -51,8 +50,9 @@ struct CheckResult
 
 // Checks the catalogue file at `path`, whose alias is `alias`, whole and
 // without changing it: no journal beside it, SQLite's integrity check, that
-// the store opens it as a catalogue (the alias's schema for an older file,
-// which is walked by its numbers rather than brought up to date), and that
+// the store opens it as a catalogue, its field table that of the alias's
+// layout (an older file is walked by its numbers rather than brought up to
+// date), and that
 // every field of every record is text, valid GBK, within its field's length.
 CheckResult checkCatalogueFile(const std::string& path, const std::string& alias);
 

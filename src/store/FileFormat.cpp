@@ -1,6 +1,8 @@
 #include "FileFormat.h"
 
+#include "Catalogues.h"
 #include "Sqlite.h"
+#include "Text.h"
 
 namespace fileformat {
 
@@ -21,6 +23,42 @@ bool readFields(sqlite3* handle, std::vector<FieldDef>& fields)
                           static_cast<int>(rows.columnInt(3))});
     }
     return step == SQLITE_DONE && !fields.empty();
+}
+
+namespace {
+
+store::Problem differs(store::Fault fault, int field, long long found = 0, long long expected = 0)
+{
+    store::Problem problem;
+    problem.fault = fault;
+    problem.field = field;
+    problem.found = found;
+    problem.expected = expected;
+    return problem;
+}
+
+} // namespace
+
+store::Problem checkFields(std::string_view alias, const std::vector<FieldDef>& fields)
+{
+    using store::Fault;
+    const std::vector<FieldDef> layout = catalogues::layoutOf(alias);
+    if (!layout.empty() && fields.size() != layout.size())
+        return differs(Fault::FieldCount, 0, static_cast<long long>(fields.size()),
+                       static_cast<long long>(layout.size()));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        if (!text::isValidGbk(fields[i].name))
+            return differs(Fault::FieldName, n);
+        if (layout.empty())
+            continue;
+        if (fields[i].kind != layout[i].kind)
+            return differs(Fault::FieldKind, n, static_cast<long long>(fields[i].kind),
+                           static_cast<long long>(layout[i].kind));
+        if (fields[i].kind == FieldKind::Text && fields[i].maxLength != layout[i].maxLength)
+            return differs(Fault::FieldLength, n, fields[i].maxLength, layout[i].maxLength);
+    }
+    return {};
 }
 
 } // namespace fileformat

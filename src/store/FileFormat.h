@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Damage.h"
 #include "FieldDef.h"
 
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -21,5 +23,13 @@ inline constexpr int currentVersion = 2;
 // False when they can't be read or are not ours: numbers out of order, an
 // unknown kind, none at all.
 bool readFields(sqlite3* handle, std::vector<FieldDef>& fields);
+
+// Whether the field table read from a file of `alias` makes it damaged: a
+// name that is not valid text, or, for one of the program's databases,
+// fields that differ from its layout in number, kind or the length of a text
+// field. The first difference, or no fault. Names are free otherwise: files
+// written by earlier versions, or imported from a CSV header, name the same
+// fields differently. A memo's length limits nothing, so it is not compared.
+store::Problem checkFields(std::string_view alias, const std::vector<FieldDef>& fields);
 
 } // namespace fileformat

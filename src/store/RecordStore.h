@@ -45,6 +45,8 @@ public:
     bool create(const std::string& name, const std::vector<FieldDef>& fields);
     // Opens "name.edb" under the alias `name`, positioned on record 1, and makes it
     // current. A missing, damaged or foreign file is refused: false, nothing changes.
+    // A file of one of the program's databases whose field table differs from
+    // its layout is damaged (see fileformat::checkFields).
     // An alias already open is closed first.
     bool open(const std::string& name);
     // open() in two halves, so that the slow one can run on another thread:

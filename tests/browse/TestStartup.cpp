@@ -197,10 +197,15 @@ void TestStartup::existingPersonalCatalogueUntouched()
         QVERIFY(
             h.makeCatalogue("wdsj", {{"汤类", "红枣汤", "红枣", "煮", "喝", "补"}, {"粥类", ""}}));
     } else {
-        RecordStore writer;
-        QVERIFY(writer.create("wdsj", gbkFields({{"食物", 10}, {"备注", 40}})));
-        QVERIFY(writer.open("wdsj"));
-        QVERIFY(writer.append({text::utf8ToGbk("梨"), text::utf8ToGbk("润")}));
+        // Written under another name: the store opens no personal catalogue
+        // whose fields are not the personal layout's.
+        {
+            RecordStore writer;
+            QVERIFY(writer.create("own", gbkFields({{"食物", 10}, {"备注", 40}})));
+            QVERIFY(writer.open("own"));
+            QVERIFY(writer.append({text::utf8ToGbk("梨"), text::utf8ToGbk("润")}));
+        }
+        QVERIFY(QFile::rename(h.filePath("own.edb"), h.filePath("wdsj.edb")));
     }
     const QByteArray before = fixture::fileBytes(h.filePath("wdsj.edb"));
     QVERIFY(!before.isEmpty());
