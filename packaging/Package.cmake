@@ -2,7 +2,7 @@
 # read off the programs' shared libraries by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME vandrel)
 set(CPACK_PACKAGE_VENDOR "Vandrel")
-set(CPACK_PACKAGE_CONTACT "Vandrel developers <vandrel@localhost>")
+set(CPACK_PACKAGE_CONTACT "${VANDREL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Reference on home food therapy")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "A desktop reference on home food therapy with a Chinese interface: catalogues\n"

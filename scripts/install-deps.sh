@@ -14,6 +14,8 @@ packages=(
   # a window manager for the tests of how windows stack and take the focus
   openbox
   dpkg-dev file desktop-file-utils appstream time
+  # the packaging test checks the .deb with it
+  lintian
   # setpriv, unshare and mount: the tests of a folder that can't be written
   util-linux mount
 )

@@ -2,9 +2,12 @@
 #include "StoreFixture.h"
 #include "Text.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -56,6 +59,46 @@ struct Delivered : QObject
     QStringList progress; // "alias done/total"
 };
 
+// Stops the searcher's thread at the first progress report of a build until
+// the test lets it go, so that what the test does meanwhile certainly comes
+// while that build runs. It lets go at the latest when it ends, so that after
+// a failed check the searcher's end does not wait for ever on its thread.
+class HeldBuild
+{
+public:
+    explicit HeldBuild(FullTextSearcher& searcher) : m_gate(std::make_shared<Gate>())
+    {
+        // The gate is shared with the connection, which the searcher's thread
+        // may still use after this hold has ended.
+        QObject::connect(
+            &searcher, &FullTextSearcher::preparing, &searcher, [gate = m_gate] { gate->stop(); },
+            Qt::DirectConnection);
+    }
+    ~HeldBuild() { letGo(); }
+    HeldBuild(const HeldBuild&) = delete;
+    HeldBuild& operator=(const HeldBuild&) = delete;
+
+    // Waits until the build stands still at the gate.
+    bool reached() { return m_gate->reached.tryAcquire(1, 10000); }
+    void letGo() { m_gate->open.release(); }
+
+private:
+    struct Gate
+    {
+        void stop()
+        {
+            if (stopped.exchange(true))
+                return;
+            reached.release();
+            open.acquire();
+        }
+        std::atomic<bool> stopped{false};
+        QSemaphore reached;
+        QSemaphore open;
+    };
+    std::shared_ptr<Gate> m_gate;
+};
+
 } // namespace
 
 class TestFullTextSearcher final : public QObject
@@ -90,21 +133,22 @@ void TestFullTextSearcher::cleanup()
 
 void TestFullTextSearcher::onlyTheNewestRequestIsAnswered()
 {
-    // Big enough that its first search is still making the texts ready when
-    // the next keystrokes come.
-    QVERIFY(fixture::makeCatalogue("data", generated(40000)));
+    QVERIFY(fixture::makeCatalogue("data", generated(3000)));
     FullTextSearcher searcher;
     Delivered delivered(searcher);
+    HeldBuild held(searcher);
     searcher.search(gbk("山药"), {"data"});
-    QVERIFY(QTest::qWaitFor([&] { return !delivered.progress.isEmpty(); })); // under way
+    QVERIFY(held.reached()); // the first search is making the texts ready
     // Two keystrokes close together: the first is never searched.
-    searcher.search(gbk("编号3999"), {"data"});
-    const int last = searcher.search(gbk("编号39999"), {"data"});
-    QTRY_VERIFY_WITH_TIMEOUT(!delivered.answers.empty(), 10000);
-    QTest::qWait(50); // nothing older follows
+    searcher.search(gbk("编号299"), {"data"});
+    const int last = searcher.search(gbk("编号2999"), {"data"});
+    held.letGo();
+    // Answers come in the order they were made, so none older can follow.
+    QTRY_VERIFY_WITH_TIMEOUT(!delivered.answers.empty() && delivered.answers.back().request == last,
+                             10000);
     QCOMPARE(delivered.requests(), QStringList{QStringLiteral("%1:1").arg(last)});
     QCOMPARE(delivered.answers[0].rows.size(), 1u);
-    QCOMPARE(delivered.answers[0].rows[0].entry.record, 39999);
+    QCOMPARE(delivered.answers[0].rows[0].entry.record, 2999);
 }
 
 void TestFullTextSearcher::buildsOnceAndAgainWhenTheFileChanges()

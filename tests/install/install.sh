@@ -28,7 +28,9 @@ expected=(
     bin/vandrel bin/vandrel-db
     share/applications/org.vandrel.Vandrel.desktop
     share/metainfo/org.vandrel.Vandrel.metainfo.xml
-    share/man/man1/vandrel.1 share/man/man1/vandrel-db.1
+    share/man/man1/vandrel.1.gz share/man/man1/vandrel-db.1.gz
+    share/doc/vandrel/copyright share/doc/vandrel/changelog.gz
+    share/lintian/overrides/vandrel
     share/vandrel/catalogues/data.edb share/vandrel/catalogues/swsj.edb
     share/vandrel/catalogues/slys.edb share/vandrel/catalogues/xksj.edb
     share/vandrel/catalogues/slxt.ini share/vandrel/help/index.html

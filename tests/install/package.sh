@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the Debian package with CPack and checks it: the files an install puts
 # in a prefix, under /usr, and nothing else; dependencies computed from the
-# programs' libraries.
+# programs' libraries; the maintainer set at configure time; and lintian finds
+# nothing wrong with it.
 #
 # usage: package.sh BUILD_DIR
 set -u
@@ -42,4 +43,20 @@ for library in libqt6widgets6 libqt6core6 libsqlite3-0 libc6; do
 done
 [ "$(dpkg-deb -f "$package" Package)" = vandrel ] || fail "package name"
 [ "$(dpkg-deb -f "$package" Version)" = 2.381 ] || fail "package version"
+maintainer=$(sed -n 's/^VANDREL_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+[ "$(dpkg-deb -f "$package" Maintainer)" = "$maintainer" ] ||
+    fail "Maintainer is not the configured $maintainer: $(dpkg-deb -f "$package" Maintainer)"
+changelog=$work/root/usr/share/doc/vandrel/changelog.gz
+[ "$(dpkg-parsechangelog -l "$changelog" -S Version)" = 2.381 ] ||
+    fail "the changelog's latest entry is not the package's version"
+
+# No errors and no warnings. Of lintian's notes only these few are accepted:
+# they are about how the compiler and linker were called, the build's flags,
+# not about what the package holds. Any other note fails, and so does an
+# override the package ships that no longer matches (unused-override).
+accepted='binary-has-unneeded-section|hardening-no-bindnow|hardening-no-fortify-functions'
+lintian --display-info --fail-on error,warning "$package" >"$work/lintian" 2>&1 ||
+    { cat "$work/lintian" >&2; fail "lintian"; }
+notes=$(grep '^I: ' "$work/lintian" | grep -Ev "^I: vandrel: ($accepted) ")
+[ -z "$notes" ] || fail "lintian notes beyond the accepted ones: $notes"
 echo "PASS: $(basename "$package"): $(wc -l <"$work/packed") files; Depends: $depends"
