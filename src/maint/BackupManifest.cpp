@@ -1,5 +1,7 @@
 #include "BackupManifest.h"
 
+#include "FileNames.h"
+
 #include <QCryptographicHash>
 #include <QStringList>
 
@@ -26,13 +28,6 @@ bool isSha256(const QByteArray& hex)
             return false;
     }
     return true;
-}
-
-// A name of a file in the backup folder itself.
-bool isPlainName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
 }
 
 } // namespace
@@ -96,7 +91,7 @@ std::optional<BackupManifest> BackupManifest::fromText(const QByteArray& text, Q
             file.name = fields[3];
         }
         if (!(file.isProgram || fields.first() == QLatin1String("catalogue")) || !isNumber ||
-            file.size < 0 || !isSha256(file.sha256) || !isPlainName(file.name)) {
+            file.size < 0 || !isSha256(file.sha256) || !filenames::isPlainName(file.name)) {
             error = where;
             return std::nullopt;
         }

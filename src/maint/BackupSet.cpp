@@ -4,6 +4,7 @@
 #include "DurableFiles.h"
 #include "FileCheck.h"
 #include "FileCopy.h"
+#include "FileNames.h"
 #include "TemporaryNames.h"
 
 #include <QCryptographicHash>
@@ -17,25 +18,14 @@ namespace backupset {
 
 namespace {
 
+using filenames::cause;
+using filenames::isPlainName;
+using filenames::native;
+
 const QString pendingFirstLine = QStringLiteral("Vandrel backup pending 1");
 const QLatin1Char tab('\t');
 // A damaged file can have a fault in every record: the first few say enough.
 constexpr int faultsShown = 3;
-
-std::string native(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString said(const std::string& why)
-{
-    return QString::fromLocal8Bit(why);
-}
-
-QString cause(const QString& name, const QString& what)
-{
-    return name + QStringLiteral("：") + what;
-}
 
 QStringList catalogueNames(const QDir& dir)
 {
@@ -76,8 +66,7 @@ struct Pending
         for (int i = 1; i < lines.size(); ++i) {
             const QStringList fields = lines[i].split(tab);
             for (const QString& name : fields.mid(1)) {
-                if (name.isEmpty() || name.contains(QLatin1Char('/')) ||
-                    name == QLatin1String("..") || name == QLatin1String("."))
+                if (!isPlainName(name))
                     return std::nullopt;
             }
             if (fields.size() == 3 && fields[0] == QLatin1String("rename"))
@@ -155,7 +144,7 @@ bool finishPending(const QString& folder, QString& error)
     const Pending::Move& manifest = pending->moves.last();
     if (dir.exists(manifest.temporary) &&
         !durable::remove(native(dir.filePath(backupManifestName)), why)) {
-        error = cause(backupManifestName, said(why));
+        error = cause(backupManifestName, why);
         return false;
     }
     const auto moveIn = [&](const Pending::Move& move) {
@@ -163,7 +152,7 @@ bool finishPending(const QString& folder, QString& error)
             durable::rename(native(dir.filePath(move.temporary)), native(dir.filePath(move.name)),
                             true, why))
             return true;
-        error = cause(move.name, said(why));
+        error = cause(move.name, why);
         return false;
     };
     for (qsizetype i = 0; i + 1 < pending->moves.size(); ++i) {
@@ -172,14 +161,14 @@ bool finishPending(const QString& folder, QString& error)
     }
     for (const QString& name : pending->removals) {
         if (!durable::remove(native(dir.filePath(name)), why)) {
-            error = cause(name, said(why));
+            error = cause(name, why);
             return false;
         }
     }
     if (!moveIn(manifest))
         return false;
     if (!durable::remove(native(record), why)) {
-        error = cause(pendingName, said(why));
+        error = cause(pendingName, why);
         return false;
     }
     return true;
@@ -192,7 +181,7 @@ Written write(const QString& work, const QString& folder, const QString& program
     const QDir from(work);
     std::string why;
     if (!QFileInfo(folder).isDir() && !durable::makeFolder(native(folder), why)) {
-        written.causes << cause(folderName, said(why));
+        written.causes << cause(folderName, why);
         return written;
     }
     QString error;
@@ -237,7 +226,7 @@ Written write(const QString& work, const QString& folder, const QString& program
                       : storefiles::copyDatabase(native(source), native(temporary), why) &&
                             durable::syncFile(native(temporary), why);
         if (!copied)
-            written.causes << cause(name, said(why));
+            written.causes << cause(name, why);
         else if (!fingerprint(temporary, file.size, file.sha256, unread))
             written.causes << cause(name, unread);
         else
@@ -251,10 +240,10 @@ Written write(const QString& work, const QString& folder, const QString& program
             temporarynames::pathFor(to, backupManifestName, QStringLiteral("part"));
         pending.moves.append({QFileInfo(temporary).fileName(), backupManifestName});
         if (!durable::writeNew(native(temporary), manifest.toText().toStdString(), why))
-            written.causes << cause(backupManifestName, said(why));
+            written.causes << cause(backupManifestName, why);
     }
     if (written.causes.isEmpty() && !durable::syncFolder(native(folder), why))
-        written.causes << cause(folderName, said(why));
+        written.causes << cause(folderName, why);
     // Files of the old set that this one lacks go with it: its manifest's,
     // and every other catalogue, which a restore would take for part of the set.
     QStringList old = catalogueNames(to);
@@ -273,7 +262,7 @@ Written write(const QString& work, const QString& folder, const QString& program
     const std::string record = native(to.filePath(pendingName));
     if (written.causes.isEmpty() &&
         !durable::replaceFile(record, pending.toText().toStdString(), why)) {
-        written.causes << cause(pendingName, said(why));
+        written.causes << cause(pendingName, why);
         // A record whose flush failed may be there all the same: while it is,
         // the copies it names must stay for the next start to carry it out.
         if (!durable::remove(record, why)) {

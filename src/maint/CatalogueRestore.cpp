@@ -1,6 +1,7 @@
 #include "CatalogueRestore.h"
 
 #include "DurableFiles.h"
+#include "FileNames.h"
 #include "TemporaryNames.h"
 
 #include <QDateTime>
@@ -14,19 +15,12 @@ namespace restoring {
 namespace {
 
 using Result = Outcome::Result;
+using filenames::cause;
+using filenames::isPlainName;
+using filenames::native;
 
 const QString firstLine = QStringLiteral("Vandrel restore pending 1");
 const QLatin1Char tab('\t');
-
-std::string native(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString cause(const QString& name, const std::string& why)
-{
-    return name + QStringLiteral("：") + QString::fromLocal8Bit(why);
-}
 
 QString journalOf(const QString& path)
 {
@@ -107,8 +101,7 @@ struct Plan
             if (fields.size() != 4 || fields[0] != QLatin1String("catalogue"))
                 return std::nullopt;
             for (const QString& name : fields.mid(1)) {
-                if (name.isEmpty() || name.contains(QLatin1Char('/')) ||
-                    name == QLatin1String("..") || name == QLatin1String("."))
+                if (!isPlainName(name))
                     return std::nullopt;
             }
             plan.items.append({fields[3], fields[1], fields[2]});
