@@ -1,6 +1,7 @@
 #include "BackupManifest.h"
 
 #include "FileNames.h"
+#include "RecordText.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -47,32 +48,33 @@ QByteArray BackupManifest::toText() const
 
 std::optional<BackupManifest> BackupManifest::fromText(const QByteArray& text, QString& error)
 {
-    const QString decoded = QString::fromUtf8(text);
-    if (decoded.toUtf8() != text || !decoded.endsWith(QLatin1Char('\n'))) {
+    const std::optional<RecordText> record = RecordText::read(text);
+    if (!record) {
         error = QStringLiteral("不是完整的备份清单");
         return std::nullopt;
     }
-    QStringList lines = decoded.chopped(1).split(QLatin1Char('\n'));
-    if (lines.first() == firstLine) {
-        const QStringList seal = lines.last().split(tab);
+    QList<QStringList> rows = record->rows;
+    if (record->firstLine == firstLine) {
+        const QStringList seal = rows.isEmpty() ? QStringList() : rows.last();
         if (seal.size() != 2 || seal.first() != checksumField) {
             error = QStringLiteral("没有校验值，备份清单不完整");
             return std::nullopt;
         }
-        lines.removeLast();
+        rows.removeLast();
         const QByteArray sealed = text.left(text.lastIndexOf('\n', text.size() - 2) + 1);
         if (sha256Of(sealed) != seal.last().toLatin1()) {
             error = QStringLiteral("校验值不符，备份清单已被改动");
             return std::nullopt;
         }
-    } else if (lines.first() != unsealedFirstLine) {
+    } else if (record->firstLine != unsealedFirstLine) {
         error = QStringLiteral("不是本软件的备份清单");
         return std::nullopt;
     }
     BackupManifest manifest;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList fields = lines[i].split(tab);
-        const QString where = QStringLiteral("第 %1 行无法读取").arg(i + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& fields = rows[i];
+        // Counted as a reader counts the file's lines, the first line first.
+        const QString where = QStringLiteral("第 %1 行无法读取").arg(i + 2);
         if (fields.first() == QLatin1String("date") && fields.size() == 2 &&
             !manifest.date.isValid()) {
             manifest.date = QDateTime::fromString(fields[1], Qt::ISODate);

@@ -5,6 +5,7 @@
 #include "FileCheck.h"
 #include "FileCopy.h"
 #include "FileNames.h"
+#include "RecordText.h"
 #include "TemporaryNames.h"
 
 #include <QCryptographicHash>
@@ -56,15 +57,11 @@ struct Pending
 
     static std::optional<Pending> fromText(const QByteArray& text)
     {
-        const QString decoded = QString::fromUtf8(text);
-        if (!decoded.endsWith(QLatin1Char('\n')))
-            return std::nullopt;
-        const QStringList lines = decoded.chopped(1).split(QLatin1Char('\n'));
-        if (lines.first() != pendingFirstLine)
+        const std::optional<RecordText> record = RecordText::read(text);
+        if (!record || record->firstLine != pendingFirstLine)
             return std::nullopt;
         Pending pending;
-        for (int i = 1; i < lines.size(); ++i) {
-            const QStringList fields = lines[i].split(tab);
+        for (const QStringList& fields : record->rows) {
             for (const QString& name : fields.mid(1)) {
                 if (!isPlainName(name))
                     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "DurableFiles.h"
 #include "FileNames.h"
+#include "RecordText.h"
 #include "TemporaryNames.h"
 
 #include <QDateTime>
@@ -73,15 +74,12 @@ struct Plan
 
     static std::optional<Plan> fromText(const QByteArray& text)
     {
-        const QString decoded = QString::fromUtf8(text);
-        if (!decoded.endsWith(QLatin1Char('\n')))
-            return std::nullopt;
-        const QStringList lines = decoded.chopped(1).split(QLatin1Char('\n'));
-        if (lines.size() < 3 || lines[0] != firstLine)
+        const std::optional<RecordText> record = RecordText::read(text);
+        if (!record || record->firstLine != firstLine || record->rows.size() < 2)
             return std::nullopt;
         Plan plan;
-        const QStringList state = lines[1].split(tab);
-        const QStringList safety = lines[2].split(tab);
+        const QStringList& state = record->rows[0];
+        const QStringList& safety = record->rows[1];
         if (state.size() != 2 || state[0] != QLatin1String("state") || safety.size() != 2 ||
             safety[0] != QLatin1String("safety") || safety[1].isEmpty())
             return std::nullopt;
@@ -96,8 +94,7 @@ struct Plan
         else if (state[1] != QLatin1String("preparing"))
             return std::nullopt;
         plan.safety = safety[1];
-        for (int i = 3; i < lines.size(); ++i) {
-            const QStringList fields = lines[i].split(tab);
+        for (const QStringList& fields : record->rows.mid(2)) {
             if (fields.size() != 4 || fields[0] != QLatin1String("catalogue"))
                 return std::nullopt;
             for (const QString& name : fields.mid(1)) {
