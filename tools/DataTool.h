@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Damage.h"
+#include "RecordStore.h"
 
 #include <ostream>
 #include <string>
@@ -30,7 +31,7 @@ std::string describeProblem(const store::Problem& problem);
 
 inline std::string databaseFile(const std::string& alias)
 {
-    return alias + ".edb";
+    return RecordStore::fileOf(alias);
 }
 
 // Builds ALIAS.edb from a CSV file whose header row names the fields. The

@@ -333,9 +333,9 @@ void MainController::showWindow()
     // read-only start has told the user so already.
     const std::string personal(catalogues::personal().alias);
     std::error_code error;
-    if (!m_browsing.state.readOnly && !std::filesystem::exists(personal + ".edb", error) &&
+    if (!m_browsing.state.readOnly && !std::filesystem::exists(RecordStore::fileOf(personal), error) &&
         !m_browsing.store.create(personal, catalogues::personalSchema()) &&
-        !std::filesystem::exists(personal + ".edb", error))
+        !std::filesystem::exists(RecordStore::fileOf(personal), error))
         ui::Dialogs::message(&m_window, QStringLiteral("无法建立“我的家庭食疗”数据库！"),
                              ui::Dialogs::Error, QStringLiteral("错误"),
                              store::tellCauses(

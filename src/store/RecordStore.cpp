@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string fileName(const std::string& name)
-{
-    return name + ".edb";
-}
-
 // A bare name: a database is always a file of the working directory.
 bool isPlainName(const std::string& name)
 {
@@ -67,7 +62,7 @@ bool RecordStore::create(const std::string& name, const std::vector<FieldDef>& f
         m_fileError = store::describe(m_fileProblem);
         return false;
     }
-    return Database::createFile(fileName(name), fields, m_fileError);
+    return Database::createFile(fileOf(name), fields, m_fileError);
 }
 
 bool RecordStore::open(const std::string& name)
@@ -81,7 +76,7 @@ RecordStore::Opening RecordStore::read(const std::string& name, const std::atomi
     if (!isPlainName(name))
         result.problem.fault = store::Fault::BadName;
     else
-        result.db = Database::openFile(name, fileName(name), result.problem, stop);
+        result.db = Database::openFile(name, fileOf(name), result.problem, stop);
     return result;
 }
 

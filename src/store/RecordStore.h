@@ -47,6 +47,9 @@ public:
     // current. A missing, damaged or foreign file is refused: false, nothing changes.
     // A file of one of the program's databases whose field table differs from
     // its layout is damaged (see fileformat::checkFields).
+    // The file of the database `alias`, in the working directory.
+    static std::string fileOf(const std::string& alias) { return alias + ".edb"; }
+
     // An alias already open is closed first.
     bool open(const std::string& name);
     // open() in two halves, so that the slow one can run on another thread:
