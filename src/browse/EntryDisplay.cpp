@@ -1,6 +1,7 @@
 #include "EntryDisplay.h"
 
 #include "Boxes.h"
+#include "Catalogues.h"
 #include "EditButtons.h"
 #include "EditSession.h"
 #include "RecordStore.h"
@@ -14,12 +15,10 @@ namespace {
 // Box numbers of fields 1 .. 6 in each panel (index 0 unused).
 constexpr int recipeBoxes[] = {0, 8, 7, 9, 10, 11, 12};
 constexpr int foodBoxes[] = {0, 2, 1, 3, 4, 5, 6};
-// Fields in the order they are shown: name, category, then the four texts.
-constexpr int displayOrder[] = {2, 1, 3, 4, 5, 6};
 
 void fillPanel(Browsing& b, const int (&boxes)[7])
 {
-    for (int field : displayOrder)
+    for (int field : catalogues::shownOrder)
         showText(b.controls.boxes[boxes[field]], b.store.readField(field));
     b.state.shownRecord = b.store.recordNumber();
 }

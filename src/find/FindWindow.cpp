@@ -355,12 +355,13 @@ void FindWindow::showPreview()
     // Name and category first, as the main window's panels show them; a pair
     // of the incompatibility table in its own order.
     const std::vector<int> order =
-        catalogue ? std::vector<int>{2, 1, 3, 4, 5, 6} : std::vector<int>{1, 2, 3};
+        catalogue ? std::vector<int>(catalogues::shownOrder.begin(), catalogues::shownOrder.end())
+                  : std::vector<int>(catalogues::pairOrder.begin(), catalogues::pairOrder.end());
     // What the incompatibility table says of a recipe's ingredients, right
     // under them, where it is seen without scrolling.
     QStringList hints;
     if (catalogue && catalogue->layout == catalogues::Layout::Recipe)
-        hints = m_hints(text::fromQString(m_texts.field(row.entry.record, 3)));
+        hints = m_hints(text::fromQString(m_texts.field(row.entry.record, catalogues::ingredientsField)));
     QString html;
     for (int field : order) {
         std::vector<fulltext::Span> spans;
@@ -371,7 +372,7 @@ void FindWindow::showPreview()
         html += QStringLiteral("<p style=\"margin:3px 0\"><b>%1：</b>%2</p>")
                     .arg(m_texts.fieldName(field).toHtmlEscaped(),
                          marked(m_texts.field(row.entry.record, field), spans));
-        if (field == 3) {
+        if (field == catalogues::ingredientsField) {
             for (const QString& hint : hints)
                 html += QStringLiteral("<p style=\"margin:3px 0; color:%1\"><i>%2</i></p>")
                             .arg(hintColour, hint.toHtmlEscaped());

@@ -65,10 +65,9 @@ void PrintPreviewWindow::showEntry(catalogues::Layout layout, const QStringList&
 
 std::string PrintPreviewWindow::compose(RecordStore& store, catalogues::Layout layout)
 {
-    // Fields 2, 1, 3, 4, 5, 6 in the order they are read; all as stored.
-    const int order[] = {2, 1, 3, 4, 5, 6};
+    // Read in the order the panels show them; all as stored.
     std::string field[7];
-    for (int n : order)
+    for (int n : catalogues::shownOrder)
         field[n] = store.readField(n);
     const Labels& label = layout == catalogues::Layout::Food ? foodLabels : recipeLabels;
     // Label n with the line break and spaces around it; its field follows.

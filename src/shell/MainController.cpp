@@ -223,7 +223,7 @@ void MainController::printShownEntry()
     const catalogues::Layout layout = shown ? shown->layout : catalogues::Layout::Recipe;
     QStringList notes;
     if (layout == catalogues::Layout::Recipe)
-        notes = m_hints(b.store.readField(3));
+        notes = m_hints(b.store.readField(catalogues::ingredientsField));
     openWindow(m_printPreview, b.store);
     m_printPreview->showEntry(layout, notes);
 }

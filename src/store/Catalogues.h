@@ -45,9 +45,16 @@ struct DatabaseName
 // its hits.
 const std::array<DatabaseName, 5>& databaseNames();
 
-// Field 1 the category, field 2 the name; fields 3 to 6 free texts.
+// Field 1 the category, field 2 the name; fields 3 to 6 free texts, of which
+// a recipe's field 3 holds its ingredients.
 inline constexpr int categoryField = 1;
 inline constexpr int nameField = 2;
+inline constexpr int ingredientsField = 3;
+// An entry's fields in the order the panels show them: name, category, then
+// the four texts.
+inline constexpr std::array<int, 6> shownOrder{nameField, categoryField, 3, 4, 5, 6};
+// A pair of the incompatibility table: its two foods and the remark.
+inline constexpr std::array<int, 3> pairOrder{1, 2, 3};
 
 // The personal catalogue's schema (GBK names), which the program creates itself;
 // also the model for the catalogues the data tool builds.
