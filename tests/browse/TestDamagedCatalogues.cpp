@@ -1,14 +1,13 @@
-#include "DataTool.h"
 #include "Dialogs.h"
 #include "MainWindowHarness.h"
 #include "StoreFixture.h"
+#include "ToolRun.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 #include <functional>
 #include <sqlite3.h>
-#include <sstream>
 
 using namespace harness;
 
@@ -25,23 +24,8 @@ constexpr int entries = 600; // six categories, several pages of records
 constexpr int pageSize = 16384;
 const char* const file = "swsj.edb";
 
-struct ToolOutcome
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolOutcome runTool(const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolOutcome outcome;
-    outcome.exitCode = datatool::run(args, out, err);
-    outcome.out = QByteArray::fromStdString(out.str());
-    outcome.err = QByteArray::fromStdString(err.str());
-    return outcome;
-}
+using fixture::runTool;
+using fixture::ToolOutcome;
 
 bool overwrite(qint64 offset, const QByteArray& bytes)
 {

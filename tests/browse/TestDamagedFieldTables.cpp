@@ -1,13 +1,12 @@
 #include "Catalogues.h"
-#include "DataTool.h"
 #include "Dialogs.h"
 #include "MainWindowHarness.h"
 #include "StoreFixture.h"
 #include "Text.h"
+#include "ToolRun.h"
 
 #include <QTest>
 #include <QWidget>
-#include <sstream>
 
 using namespace harness;
 
@@ -18,23 +17,8 @@ namespace {
 
 const QString query = QStringLiteral("红枣");
 
-struct ToolOutcome
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolOutcome runTool(const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    ToolOutcome outcome;
-    outcome.exitCode = datatool::run(args, out, err);
-    outcome.out = QByteArray::fromStdString(out.str());
-    outcome.err = QByteArray::fromStdString(err.str());
-    return outcome;
-}
+using fixture::runTool;
+using fixture::ToolOutcome;
 
 // Every database of the folder, each with an entry the query finds.
 bool makeDatabases()

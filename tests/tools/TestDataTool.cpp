@@ -5,6 +5,7 @@
 #include "RecordStore.h"
 #include "StoreFixture.h"
 #include "Text.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
-#include <sstream>
 
 // Field names first, then the records; all GBK bytes.
 using Records = QList<QByteArrayList>;
@@ -24,25 +24,14 @@ QByteArray gbk(const char* utf8)
     return QByteArray::fromStdString(text::utf8ToGbk(utf8));
 }
 
-struct Outcome
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Outcome = fixture::ToolOutcome;
 
 Outcome runTool(const QStringList& args)
 {
     std::vector<std::string> arguments;
     for (const QString& arg : args)
         arguments.push_back(arg.toStdString());
-    std::ostringstream out;
-    std::ostringstream err;
-    Outcome outcome;
-    outcome.exitCode = datatool::run(arguments, out, err);
-    outcome.out = QByteArray::fromStdString(out.str());
-    outcome.err = QByteArray::fromStdString(err.str());
-    return outcome;
+    return fixture::runTool(arguments);
 }
 
 void writeFile(const QString& name, const QByteArray& bytes)
