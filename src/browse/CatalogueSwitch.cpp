@@ -4,9 +4,9 @@
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "Dialogs.h"
-#include "FailureCause.h"
 #include "EditSession.h"
 #include "EntryDisplay.h"
+#include "FailureCause.h"
 #include "PictureButton.h"
 #include "RecordStore.h"
 #include "ToolBar.h"
@@ -14,6 +14,7 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+
 #include <utility>
 
 namespace {

@@ -1,9 +1,8 @@
-#include "EditScript.h"
-
 #include "Boxes.h"
 #include "Dialogs.h"
 #include "EditButtons.h"
 #include "EditCommands.h"
+#include "EditScript.h"
 #include "StoreFixture.h"
 #include "ToolBar.h"
 #include "TreeView.h"
@@ -38,7 +37,9 @@ QString sessionShown(const MainWindowHarness& h)
     const bool buttons = c.recipeSave->isEnabled() && c.recipeCancel->isEnabled();
     const bool greyed = !c.recipeSave->isEnabled() && !c.recipeCancel->isEnabled();
     return c.recipePanel->title() + '|' +
-           (buttons ? QStringLiteral("保存 取消") : greyed ? QStringLiteral("-") : QStringLiteral("?")) +
+           (buttons  ? QStringLiteral("保存 取消")
+            : greyed ? QStringLiteral("-")
+                     : QStringLiteral("?")) +
            '|' + typable.trimmed();
 }
 
@@ -73,10 +74,11 @@ void TestEditSession::session_data()
     QTest::addColumn<QString>("name");  // 编辑框7 at the end
 
     QTest::newRow("none at start") << "select 2" << QStringList{} << Entries{} << closed << "甲二";
-    QTest::newRow("typed without a click")
-        << "select 2; type 9 改了; type 7 改名; save" << QStringList{} << Entries{} << closed << "甲二";
+    QTest::newRow("typed without a click") << "select 2; type 9 改了; type 7 改名; save"
+                                           << QStringList{} << Entries{} << closed << "甲二";
     QTest::newRow("typed, then a switch asks nothing")
-        << "select 2; type 9 改了; switch 1; switch 4" << QStringList{} << Entries{} << closed << "";
+        << "select 2; type 9 改了; switch 1; switch 4" << QStringList{} << Entries{} << closed
+        << "";
 
     QTest::newRow("添加") << "select 1; click 添加" << QStringList{} << Entries{}
                           << open("正在添加新条目") << "";
@@ -97,16 +99,16 @@ void TestEditSession::session_data()
         << inserted << closed << "甲一";
     QTest::newRow("a refused 保存 keeps the session")
         << "select 1; click 添加; type 7 名; save"
-        << QStringList{message(16, "错误：", "请输入分类名")} << Entries{}
-        << open("正在添加新条目") << "名";
+        << QStringList{message(16, "错误：", "请输入分类名")} << Entries{} << open("正在添加新条目")
+        << "名";
     QTest::newRow("a duplicate keeps the session")
         << "select 2; click 后插; type 7 甲一; save"
         << QStringList{message(16, "错误", "该食疗分类及食疗名称已经存在！")} << Entries{}
         << open("正在“甲二”之后插入") << "甲一";
     QTest::newRow("a refused 保存 corrected")
         << "select 1; click 添加; type 7 名; save; type 8 丙类; save"
-        << QStringList{message(16, "错误：", "请输入分类名")}
-        << base + sixFields({{"丙类", "名"}}) << closed << "甲一";
+        << QStringList{message(16, "错误：", "请输入分类名")} << base + sixFields({{"丙类", "名"}})
+        << closed << "甲一";
     QTest::newRow("取消 ends it") << "select 2; click 编辑; type 9 改了; cancel; type 9 又改; save"
                                   << QStringList{} << Entries{} << closed << "";
     QTest::newRow("a selection change ends it")
@@ -118,11 +120,11 @@ void TestEditSession::session_data()
         << "";
     QTest::newRow("查询 ends it") << "select 2; click 编辑; click 查询; type 9 改了; save"
                                   << QStringList{} << Entries{} << closed << "甲二";
-    QTest::newRow("a move ends it") << "select 2; click 编辑; click 上移" << QStringList{}
-                                    << sixFields({{"甲类", "甲二", "原料二"},
-                                                  {"甲类", "甲一", "原料一"},
-                                                  {"乙类", "乙一", "原料三"}})
-                                    << closed << "甲二";
+    QTest::newRow("a move ends it")
+        << "select 2; click 编辑; click 上移" << QStringList{}
+        << sixFields(
+               {{"甲类", "甲二", "原料二"}, {"甲类", "甲一", "原料一"}, {"乙类", "乙一", "原料三"}})
+        << closed << "甲二";
 }
 
 void TestEditSession::session()
