@@ -1,10 +1,10 @@
 #include "FindWindow.h"
 
 #include "Catalogues.h"
-#include "RecordStore.h"
 #include "Controls.h"
 #include "FoundModel.h"
 #include "ProgramState.h"
+#include "RecordStore.h"
 #include "Snippet.h"
 #include "Text.h"
 
@@ -237,8 +237,7 @@ void FindWindow::placeOnScreen()
     const QSize outer = size.grownBy(frame);
     const QPoint middle = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
     const QPoint wanted = kept.value(positionKey, middle).toPoint();
-    move(qBound(area.left(), wanted.x(), area.left() + area.width() - outer.width()),
-         qBound(area.top(), wanted.y(), area.top() + area.height() - outer.height()));
+    move(ui::insideArea(QRect(wanted, outer), area));
     resize(size);
 }
 

@@ -5,10 +5,10 @@
 #include "Dialogs.h"
 #include "DurableFiles.h"
 #include "FailureCause.h"
+#include "FileNames.h"
 #include "TemporaryNames.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace unfinishedwork {
@@ -26,9 +26,8 @@ void removeDeadJournals(const QDir& dir)
         const QString catalogue = journal.chopped(QStringLiteral("-journal").size());
         std::string ignored;
         if (QFileInfo(journal).isReadable() &&
-            store::journalBeside(QFile::encodeName(catalogue).toStdString()) ==
-                store::Journal::None)
-            durable::remove(QFile::encodeName(journal).toStdString(), ignored);
+            store::journalBeside(filenames::native(catalogue)) == store::Journal::None)
+            durable::remove(filenames::native(journal), ignored);
     }
 }
 

@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QSettings>
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -215,9 +214,7 @@ void MainWindow::fitIntoAvailableArea()
     // it counts as none.
     const QSize frame = frameGeometry().size() - size();
     resize(size().boundedTo(area.size() - frame));
-    const QRect outer = frameGeometry();
-    move(std::clamp(outer.left(), area.left(), area.right() + 1 - outer.width()),
-         std::clamp(outer.top(), area.top(), area.bottom() + 1 - outer.height()));
+    move(ui::insideArea(frameGeometry(), area));
 }
 
 void MainWindow::keepGeometryAcrossStarts()

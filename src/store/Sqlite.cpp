@@ -1,5 +1,8 @@
 #include "Sqlite.h"
 
+#include "Text.h"
+
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -7,37 +10,18 @@ namespace sqlite {
 
 namespace {
 
-// The length of the valid UTF-8 sequence `text` begins with; 0 when it
-// begins with none.
+// The length of the printable UTF-8 character `text` begins with; 0 when it
+// begins with a control character or a byte that starts no character.
 std::size_t validSequence(std::string_view text)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80; // the bounds of the second byte, which rule out
-    unsigned char high = 0xBF; // overlong forms, surrogates and values past U+10FFFF
+    const auto lead = static_cast<unsigned char>(text.front());
     if (lead < 0x80)
         return lead < 0x20 || lead == 0x7F ? 0 : 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
+    for (std::size_t length = 2; length <= std::min<std::size_t>(4, text.size()); ++length) {
+        if (text::isValidUtf8(text.substr(0, length)))
+            return length;
     }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
+    return 0;
 }
 
 bool isPlainAscii(std::string_view text)

@@ -11,6 +11,8 @@
 #include <QShortcut>
 #include <QStyleOptionGroupBox>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -136,6 +138,12 @@ QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geome
     result->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     result->setTabChangesFocus(true);
     return result;
+}
+
+QPoint insideArea(const QRect& outer, const QRect& area)
+{
+    return {std::max(area.left(), std::min(outer.left(), area.left() + area.width() - outer.width())),
+            std::max(area.top(), std::min(outer.top(), area.top() + area.height() - outer.height()))};
 }
 
 } // namespace ui

@@ -40,6 +40,11 @@ QPlainTextEdit* memoBox(QWidget* parent, const QString& name, const QRect& geome
 // while a click in the main window still gives it the keyboard.
 inline constexpr Qt::WindowType ownedWindow = Qt::Dialog;
 
+// Where a window whose frame is `outer` goes so that the whole of it lies in
+// `area` (a screen's free area), moved as little as it can be; one larger than
+// the area keeps to its top left corner.
+QPoint insideArea(const QRect& outer, const QRect& area);
+
 // Makes `window` one of the program's secondary windows: named, captioned,
 // placed by its layout's outer rectangle (see placeWindow), closed by Esc,
 // deleted when it is closed, and no reason for the program to go on once the

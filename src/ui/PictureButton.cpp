@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
+
 #include <utility>
 
 namespace ui {

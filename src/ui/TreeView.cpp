@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QToolTip>
+
 #include <string>
 #include <vector>
 
