@@ -1,7 +1,7 @@
 #include "BenchCatalogues.h"
 
 #include "Catalogues.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -135,10 +135,10 @@ std::string madeOnce(const std::string& alias, int entries,
     std::filesystem::current_path(workingDirectory());
     if (made.insert(alias).second) {
         std::filesystem::remove(alias + ".edb");
-        RecordStore store;
+        CatalogueHandle store;
         store.create(alias, catalogues::personalSchema());
         store.open(alias);
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         const int perCategory = std::max(1, entries / 100);
         for (int i = 1; i <= entries; ++i)
             store.append(make(i, perCategory));

@@ -6,7 +6,7 @@
 #include "EntryDisplay.h"
 #include "MainController.h"
 #include "MainWindow.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Search.h"
 #include "Text.h"
 #include "TreeView.h"
@@ -31,7 +31,7 @@ void switchToCatalogue(benchmark::State& state)
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
     const catalogues::Catalogue catalogue = generated(alias);
     ProgramState programState;
-    RecordStore store;
+    CatalogueHandle store;
     MainWindow window;
     MainController controller(store, programState, window);
     window.show();
@@ -84,7 +84,7 @@ void searchThatMisses(benchmark::State& state)
                                QStringLiteral("沒有這個分類")};
     const bool first = state.range(2) != 0;
     ProgramState programState;
-    RecordStore store;
+    CatalogueHandle store;
     MainWindow window;
     MainController controller(store, programState, window);
     switchCatalogue(controller.browsing(), generated(alias));
@@ -112,7 +112,7 @@ void stepToNext(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const bool floor = state.range(1) != 0;
     ProgramState programState;
-    RecordStore store;
+    CatalogueHandle store;
     MainWindow window;
     MainController controller(store, programState, window);
     window.show();

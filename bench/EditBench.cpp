@@ -8,7 +8,7 @@
 #include "EditCommands.h"
 #include "MainController.h"
 #include "MainWindow.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "SaveEntry.h"
 #include "TreeView.h"
 
@@ -45,7 +45,7 @@ public:
 
 private:
     ProgramState m_state;
-    RecordStore m_store;
+    CatalogueHandle m_store;
     MainWindow m_window;
     MainController m_controller;
 };

@@ -1,7 +1,7 @@
 #include "BareFloors.h"
 #include "BenchCatalogues.h"
 #include "OpenGap.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,7 @@ void openAndWalk(benchmark::State& state)
 {
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        RecordStore store;
+        CatalogueHandle store;
         store.open(alias);
         std::size_t bytes = 0;
         store.first();
@@ -35,7 +35,7 @@ void sqliteScanFloor(benchmark::State& state)
 void findThatMisses(benchmark::State& state)
 {
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
-    RecordStore store;
+    CatalogueHandle store;
     store.open(alias);
     const std::string wanted = "no such entry";
     for (auto _ : state) {
@@ -53,9 +53,9 @@ void insertAtFirst(benchmark::State& state)
         state.PauseTiming();
         const std::string alias = bench::freshCopy(entries);
         state.ResumeTiming();
-        RecordStore store;
+        CatalogueHandle store;
         store.open(alias);
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         openGap(store, 1, Gap::Before);
         store.goTo(1);
         store.modify({"New", "entry", "", "", "", ""});

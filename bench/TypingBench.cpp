@@ -6,7 +6,7 @@
 #include "FullTextIndex.h"
 #include "FullTextQuery.h"
 #include "ProgramState.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 
 #include <QAbstractItemModel>
@@ -36,7 +36,7 @@ void useDataFolder(int entries)
         for (const char* alias : {"swsj", "slys", "xksj"})
             datatool::importCatalogue(alias, std::string(SAMPLES_DIR "/") + alias + ".csv", true,
                                       ignored, ignored);
-        RecordStore personal;
+        CatalogueHandle personal;
         personal.create("wdsj", catalogues::personalSchema());
         return;
     }

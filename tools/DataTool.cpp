@@ -7,7 +7,7 @@
 #include "CsvReader.h"
 #include "CsvWriter.h"
 #include "DurableFiles.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 
 #include <filesystem>
@@ -68,7 +68,7 @@ std::string fieldLabel(std::size_t index, const FieldDef& field)
     return "field " + std::to_string(index + 1) + " (" + text::gbkToUtf8(field.name) + ")";
 }
 
-std::optional<ImportError> storeRecords(RecordStore& store, CsvReader& reader,
+std::optional<ImportError> storeRecords(CatalogueHandle& store, CsvReader& reader,
                                         const std::vector<FieldDef>& fields, int& count)
 {
     std::vector<std::string> values;
@@ -112,10 +112,10 @@ std::optional<ImportError> buildCatalogue(const std::string& staging, const std:
                                " fields, catalogue " + alias + " takes " +
                                std::to_string(catalogues::schemaFor(alias).size())};
 
-    RecordStore store;
+    CatalogueHandle store;
     if (!store.create(staging, fields) || !store.open(staging))
         return ImportError{0, "cannot create " + databaseFile(staging)};
-    RecordStore::WriteScope scope(store);
+    CatalogueHandle::WriteScope scope(store);
     if (auto failure = storeRecords(store, reader, fields, count))
         return failure;
     if (!scope.commit())
@@ -345,7 +345,7 @@ int importCatalogue(const std::string& alias, const std::string& csvPath, bool r
 
 int exportCatalogue(const std::string& alias, std::ostream& out, std::ostream& err)
 {
-    RecordStore store;
+    CatalogueHandle store;
     if (!store.open(alias)) {
         err << program << "cannot open " << databaseFile(alias)
             << " as a catalogue: " << describeProblem(store.fileProblem()) << '\n';
@@ -400,7 +400,7 @@ int exportCatalogue(const std::string& alias, std::ostream& out, std::ostream& e
 
 int printSchema(const std::string& alias, std::ostream& out, std::ostream& err)
 {
-    RecordStore store;
+    CatalogueHandle store;
     if (!store.open(alias)) {
         err << program << "cannot open " << databaseFile(alias)
             << " as a catalogue: " << describeProblem(store.fileProblem()) << '\n';

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Damage.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 #include <ostream>
 #include <string>
@@ -31,7 +31,7 @@ std::string describeProblem(const store::Problem& problem);
 
 inline std::string databaseFile(const std::string& alias)
 {
-    return RecordStore::fileOf(alias);
+    return CatalogueHandle::fileOf(alias);
 }
 
 // Builds ALIAS.edb from a CSV file whose header row names the fields. The

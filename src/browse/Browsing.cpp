@@ -1,7 +1,7 @@
 #include "Browsing.h"
 
 #include "Boxes.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 #include "ToolBar.h"
 

@@ -9,12 +9,12 @@
 #include <string_view>
 
 class QWidget;
-class RecordStore;
+class CatalogueHandle;
 
 // What the main window's browsing handlers work on.
 struct Browsing
 {
-    RecordStore& store;
+    CatalogueHandle& store;
     ProgramState& state;
     const MainControls& controls;
     QWidget* window; // owner of the message boxes

@@ -8,7 +8,7 @@
 #include "EntryDisplay.h"
 #include "FailureCause.h"
 #include "PictureButton.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "ToolBar.h"
 #include "TreeView.h"
 
@@ -73,7 +73,7 @@ bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
     if (!mayClearPanel(b))
         return false;
     beginSwitch(b, catalogue);
-    finishSwitch(b, catalogue, RecordStore::read(std::string(catalogue.alias)));
+    finishSwitch(b, catalogue, CatalogueHandle::read(std::string(catalogue.alias)));
     return true;
 }
 
@@ -92,7 +92,7 @@ void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
     b.state.selectionCatalogue.clear();
 }
 
-void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, RecordStore::Opening opening)
+void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, CatalogueHandle::Opening opening)
 {
     const MainControls& c = b.controls;
     const std::string alias(catalogue.alias);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Browsing.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 namespace catalogues {
 struct Catalogue;
@@ -16,7 +16,7 @@ bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue);
 
 // The same in two halves, for a catalogue read on another thread meanwhile:
 // the first arranges the window and closes every database; the second takes
-// what RecordStore::read gave and builds the tree (or reports the failure).
+// what CatalogueHandle::read gave and builds the tree (or reports the failure).
 void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue);
 void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue,
-                  RecordStore::Opening opening);
+                  CatalogueHandle::Opening opening);

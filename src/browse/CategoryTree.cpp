@@ -1,6 +1,6 @@
 #include "CategoryTree.h"
 
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "TreeView.h"
 
 namespace {
@@ -21,7 +21,7 @@ void addName(ui::TreeView& tree, int category, std::string_view name, int record
 
 } // namespace
 
-void buildCategoryTree(RecordStore& store, ui::TreeView& tree)
+void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
 {
     const ui::TreeView::Build build(tree);
     tree.removeAll();

@@ -1,6 +1,6 @@
 #pragma once
 
-class RecordStore;
+class CatalogueHandle;
 
 namespace ui {
 class TreeView;
@@ -10,4 +10,4 @@ class TreeView;
 // item per category run and, under it, one per record with a name. Every item
 // carries its record number (a category item that of its run's first record);
 // every category item ends up expanded. Leaves the store on the last record.
-void buildCategoryTree(RecordStore& store, ui::TreeView& tree);
+void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree);

@@ -4,7 +4,7 @@
 #include "Catalogues.h"
 #include "EditButtons.h"
 #include "EditSession.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "ToolBar.h"
 #include "TreeView.h"
 

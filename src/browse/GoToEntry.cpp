@@ -3,7 +3,7 @@
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "EntryDisplay.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "TreeView.h"
 
 #include <QGroupBox>

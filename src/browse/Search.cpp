@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "EntryDisplay.h"
 #include "GoToEntry.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 #include "TextMatch.h"
 

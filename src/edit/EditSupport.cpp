@@ -4,7 +4,7 @@
 #include "CategoryTree.h"
 #include "Dialogs.h"
 #include "FailureCause.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 
 #include <QWidget>

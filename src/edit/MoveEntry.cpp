@@ -1,7 +1,7 @@
 #include "MoveEntry.h"
 
 #include "EditSupport.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 #include "TreeView.h"
 
@@ -24,7 +24,7 @@ int nameItemOf(const ui::TreeView& tree, int record)
 void moveEntry(Browsing& b, int d)
 {
     ui::TreeView& tree = *b.controls.tree;
-    RecordStore& store = b.store;
+    CatalogueHandle& store = b.store;
     const int s = tree.selectedIndex();
     const int category = tree.parent(s);
     if (s == -1 || category == -1 || tree.parent(s + d) != category)
@@ -46,7 +46,7 @@ void moveEntry(Browsing& b, int d)
         neighbour.push_back(fields[1]);
     }
     {
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         bool ok = store.modify(moved);
         store.skip(-d);
         ok = ok && store.modify(neighbour) && scope.commit();

@@ -1,8 +1,8 @@
 #include "OpenGap.h"
 
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
-bool openGap(RecordStore& store, int r, Gap where)
+bool openGap(CatalogueHandle& store, int r, Gap where)
 {
     return store.openGap(where == Gap::Before ? r : r + 1);
 }

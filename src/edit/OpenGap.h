@@ -1,6 +1,6 @@
 #pragma once
 
-class RecordStore;
+class CatalogueHandle;
 
 enum class Gap
 {
@@ -13,4 +13,4 @@ enum class Gap
 // the store stands on record f, which still holds its old texts. False when f
 // is not 1 .. N + 1 or the write failed; run it inside a WriteScope with the
 // entry's own write, so that both take effect together or not at all.
-bool openGap(RecordStore& store, int r, Gap where);
+bool openGap(CatalogueHandle& store, int r, Gap where);

@@ -3,7 +3,7 @@
 #include "Catalogues.h"
 #include "Dialogs.h"
 #include "EditSupport.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 #include "TreeView.h"
 
@@ -35,7 +35,7 @@ bool ask(Browsing& b, const QString& prompt, const QString& title, std::string& 
 
 // Field 1 of record r and of every following record of its run (field 1
 // equal to `from`) becomes `to`; names and texts stay.
-bool moveRun(RecordStore& store, int r, const std::string& from, const std::string& to)
+bool moveRun(CatalogueHandle& store, int r, const std::string& from, const std::string& to)
 {
     for (store.goTo(r); !store.isAfterLast() && store.readField(1) == from; store.skip(1)) {
         if (!store.modify({to}))
@@ -47,14 +47,14 @@ bool moveRun(RecordStore& store, int r, const std::string& from, const std::stri
 // Runs `write` as one transaction; a failure is reported and undone.
 bool commitRewrite(Browsing& b, const std::function<bool()>& write)
 {
-    RecordStore::WriteScope scope(b.store);
+    CatalogueHandle::WriteScope scope(b.store);
     if (write() && scope.commit())
         return true;
     reportFailedWrite(b, QStringLiteral("修改记录失败！"), QStringLiteral("记录错误"));
     return false;
 }
 
-std::string fieldOf(RecordStore& store, int record, int field)
+std::string fieldOf(CatalogueHandle& store, int record, int field)
 {
     store.goTo(record);
     return std::string(store.readField(field));
@@ -67,7 +67,7 @@ bool promoteEntry(Browsing& b)
     if (!selectPersonal(b))
         return true;
     const ui::TreeView& tree = *b.controls.tree;
-    RecordStore& store = b.store;
+    CatalogueHandle& store = b.store;
     ProgramState& state = b.state;
     const int s = tree.selectedIndex();
     const int parent = tree.parent(s);
@@ -111,7 +111,7 @@ bool demoteCategory(Browsing& b)
     if (!selectPersonal(b))
         return true;
     const ui::TreeView& tree = *b.controls.tree;
-    RecordStore& store = b.store;
+    CatalogueHandle& store = b.store;
     ProgramState& state = b.state;
     const int s = tree.selectedIndex();
     if (s == -1 || tree.parent(s) != -1 || tree.parent(s + 1) != s)
@@ -178,7 +178,7 @@ bool deleteSelected(Browsing& b)
     if (!selectPersonal(b))
         return true;
     const ui::TreeView& tree = *b.controls.tree;
-    RecordStore& store = b.store;
+    CatalogueHandle& store = b.store;
     const int s = tree.selectedIndex();
     if (s == -1)
         return true;
@@ -191,7 +191,7 @@ bool deleteSelected(Browsing& b)
         return true;
 
     {
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         bool ok = false;
         if (isCategory) {
             const std::string category = fieldOf(store, r, catalogues::categoryField);

@@ -6,7 +6,7 @@
 #include "EditSupport.h"
 #include "EntryDisplay.h"
 #include "OpenGap.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 #include "TreeView.h"
 
@@ -62,7 +62,7 @@ Entry panelEntry(const MainControls& c, const Entry* stored)
     return entry;
 }
 
-Entry readEntry(RecordStore& store, int record)
+Entry readEntry(CatalogueHandle& store, int record)
 {
     store.goTo(record);
     Entry entry;
@@ -81,7 +81,7 @@ bool validateBoxes(Browsing& b, const Entry& entry)
         refuse(b, QStringLiteral("请输入分类名"), QStringLiteral("错误："), name);
         return false;
     }
-    RecordStore& store = b.store;
+    CatalogueHandle& store = b.store;
     store.first();
     const bool known = store.find([&] { return store.readField(1) == entry[0]; });
     if (known && entry[1].empty()) {
@@ -92,7 +92,7 @@ bool validateBoxes(Browsing& b, const Entry& entry)
 }
 
 // From where validateBoxes stopped: a record with the same category and name.
-bool findDuplicate(RecordStore& store, const Entry& entry)
+bool findDuplicate(CatalogueHandle& store, const Entry& entry)
 {
     return store.find(
         [&] { return store.readField(1) == entry[0] && store.readField(2) == entry[1]; });
@@ -113,7 +113,7 @@ bool saveEdit(Browsing& b)
     }
     const MainControls& c = b.controls;
     ui::TreeView& tree = *c.tree;
-    RecordStore& store = b.store;
+    CatalogueHandle& store = b.store;
 
     // 编辑 changes the selected entry (after 取消, which leaves nothing
     // selected, the one selected last); 前插 and 后插 insert next to the item
@@ -196,7 +196,7 @@ bool saveEdit(Browsing& b)
     }
 
     {
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         if (!write() || !scope.commit()) {
             reportFailedWrite(b, failure, failureTitle);
             return false;

@@ -4,7 +4,7 @@
 
 bool EntryTexts::use(const std::string& alias, const FileStamp& stamp)
 {
-    const FileStamp now = FileStamp::of(RecordStore::fileOf(alias));
+    const FileStamp now = FileStamp::of(CatalogueHandle::fileOf(alias));
     if (!stamp.isValid() || now != stamp)
         return false;
     auto opened = m_opened.find(alias);
@@ -14,7 +14,7 @@ bool EntryTexts::use(const std::string& alias, const FileStamp& stamp)
             return false;
         // Opening an older file brings it up to date, which changes it: the
         // search read it as it was, record for record, all the same.
-        m_opened[alias] = FileStamp::of(RecordStore::fileOf(alias));
+        m_opened[alias] = FileStamp::of(CatalogueHandle::fileOf(alias));
         return m_store.select(alias);
     }
     return m_store.select(alias);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileStamp.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 #include <QString>
 #include <map>
@@ -25,6 +25,6 @@ public:
     QString fieldName(int field);
 
 private:
-    RecordStore m_store;
+    CatalogueHandle m_store;
     std::map<std::string, FileStamp> m_opened;
 };

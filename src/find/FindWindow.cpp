@@ -4,7 +4,7 @@
 #include "Controls.h"
 #include "FoundModel.h"
 #include "ProgramState.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Snippet.h"
 #include "Text.h"
 
@@ -288,7 +288,7 @@ bool FindWindow::isCurrent(const FullTextSearcher::Found& found) const
 {
     for (std::size_t source = 0; source < found.stamps.size(); ++source) {
         if (found.stamps[source].isValid() &&
-            FileStamp::of(RecordStore::fileOf(m_latestScope[source])) != found.stamps[source])
+            FileStamp::of(CatalogueHandle::fileOf(m_latestScope[source])) != found.stamps[source])
             return false;
     }
     return true;
@@ -390,7 +390,7 @@ void FindWindow::openCurrent()
     const FullTextSearcher::Row& row = m_model->rowAt(current.row());
     const std::string alias = m_model->aliasOf(current.row());
     // Never a hit of a file that changed since: search again instead.
-    if (FileStamp::of(RecordStore::fileOf(alias)) !=
+    if (FileStamp::of(CatalogueHandle::fileOf(alias)) !=
         m_model->found().stamps[static_cast<std::size_t>(row.source)]) {
         m_count->setText(QStringLiteral("数据已经改变，已重新查询。"));
         search();

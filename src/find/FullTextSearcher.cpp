@@ -3,7 +3,7 @@
 #include "Damage.h"
 #include "FullTextIndex.h"
 #include "FullTextQuery.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 FullTextSearcher::FullTextSearcher()
 {
@@ -84,7 +84,7 @@ void FullTextSearcher::handle(const Request& request)
 std::shared_ptr<const FullTextIndex> FullTextSearcher::current(const std::string& alias,
                                                                QString& problem)
 {
-    const std::string path = RecordStore::fileOf(alias);
+    const std::string path = CatalogueHandle::fileOf(alias);
     std::shared_ptr<const FullTextIndex>& kept = m_indexes[alias];
     if (kept && kept->stamp() == FileStamp::of(path))
         return kept;

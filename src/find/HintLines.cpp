@@ -1,12 +1,12 @@
 #include "HintLines.h"
 
 #include "Catalogues.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 
 QStringList HintLines::operator()(std::string_view ingredients)
 {
-    const std::string table = RecordStore::fileOf(std::string(catalogues::incompatibilityAlias));
+    const std::string table = CatalogueHandle::fileOf(std::string(catalogues::incompatibilityAlias));
     const FileStamp now = FileStamp::of(table);
     if (!(now == m_stamp)) {
         m_pairs = incompatibility::readPairs(table).pairs;

@@ -7,7 +7,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "FailureCause.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "StatusBar.h"
 #include "Text.h"
 #include "TextMatch.h"
@@ -94,7 +94,7 @@ IncompatibilityWindow::IncompatibilityWindow(Browsing& main, QWidget* owner)
 
 void IncompatibilityWindow::onCreated()
 {
-    RecordStore& store = m_main.store;
+    CatalogueHandle& store = m_main.store;
     store.open(table);
     if (!store.select(table)) {
         reportOpenFailure();
@@ -134,7 +134,7 @@ void IncompatibilityWindow::reportOpenFailure()
 
 bool IncompatibilityWindow::selectTable()
 {
-    RecordStore& store = m_main.store;
+    CatalogueHandle& store = m_main.store;
     if (store.select(table))
         return true;
     // Closed by a catalogue switch in the main window (or never opened).
@@ -155,7 +155,7 @@ bool IncompatibilityWindow::selectTable()
 
 void IncompatibilityWindow::showRecord()
 {
-    RecordStore& store = m_main.store;
+    CatalogueHandle& store = m_main.store;
     showText(m_food, store.readField(1));
     showText(m_other, store.readField(2));
     showText(m_remarks, store.readField(3));
@@ -182,7 +182,7 @@ void IncompatibilityWindow::emptyQuery()
 // a miss leaves the position where the search started.
 bool IncompatibilityWindow::findFood(int field, const std::string& wanted)
 {
-    RecordStore& store = m_main.store;
+    CatalogueHandle& store = m_main.store;
     const int hit = m_foods[field].find(store, field, text::SearchQuery(wanted, true, true),
                                         store.recordNumber());
     if (hit != 0)
@@ -203,7 +203,7 @@ void IncompatibilityWindow::goPrevious()
 {
     if (!selectTable())
         return;
-    RecordStore& store = m_main.store;
+    CatalogueHandle& store = m_main.store;
     if (store.recordNumber() > 1) {
         store.skip(-1);
         showRecord();
@@ -215,7 +215,7 @@ void IncompatibilityWindow::goNext()
 {
     if (!selectTable())
         return;
-    RecordStore& store = m_main.store;
+    CatalogueHandle& store = m_main.store;
     if (store.recordNumber() < store.recordCount()) {
         store.skip(1);
         showRecord();
@@ -235,7 +235,7 @@ void IncompatibilityWindow::search()
         m_search->setEnabled(true);
         return;
     }
-    RecordStore& store = m_main.store;
+    CatalogueHandle& store = m_main.store;
     store.first();
     bool found = findFood(1, wanted);
     if (!found) {
@@ -262,7 +262,7 @@ void IncompatibilityWindow::continueSearch()
         emptyQuery();
         return;
     }
-    RecordStore& store = m_main.store;
+    CatalogueHandle& store = m_main.store;
     const int start = store.recordNumber() + 1;
     store.goTo(start);
     if (findFood(1, wanted)) {

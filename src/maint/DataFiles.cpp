@@ -7,7 +7,7 @@
 #include "Dialogs.h"
 #include "EntryDisplay.h"
 #include "FailureCause.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "TreeView.h"
 
 #include <QCoreApplication>
@@ -189,7 +189,7 @@ void clearPersonalCatalogue(Browsing& b)
     const std::string personal(catalogues::personal().alias);
     bool ok = b.store.open(personal);
     if (ok) {
-        RecordStore::WriteScope scope(b.store);
+        CatalogueHandle::WriteScope scope(b.store);
         ok = b.store.zap() && scope.commit();
     }
     if (!ok) {

@@ -1,11 +1,11 @@
 #include "SearchIndex.h"
 
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 
 #include <algorithm>
 
-int SearchIndex::find(RecordStore& store, int field, const text::SearchQuery& query, int from)
+int SearchIndex::find(CatalogueHandle& store, int field, const text::SearchQuery& query, int from)
 {
     if (store.generation() == 0)
         return 0;
@@ -32,7 +32,7 @@ std::size_t SearchIndex::bytes() const
     return m_units.capacity() * sizeof(text::SearchUnit) + m_ends.capacity() * sizeof(std::uint32_t);
 }
 
-void SearchIndex::build(RecordStore& store, int field)
+void SearchIndex::build(CatalogueHandle& store, int field)
 {
     clear();
     const int position = store.recordNumber();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-class RecordStore;
+class CatalogueHandle;
 
 // The folded form of one field of every record of the current database, so
 // that a search compares from memory. It is made on the first search and made
@@ -17,13 +17,13 @@ public:
     // From record `from` on, the number of the first record whose field
     // `field`, trimmed, matches `query`; 0 for none. The store's position is
     // left where it was.
-    int find(RecordStore& store, int field, const text::SearchQuery& query, int from);
+    int find(CatalogueHandle& store, int field, const text::SearchQuery& query, int from);
     void clear();
     // The memory it holds, in bytes.
     std::size_t bytes() const;
 
 private:
-    void build(RecordStore& store, int field);
+    void build(CatalogueHandle& store, int field);
 
     std::uint64_t m_generation = 0;
     int m_field = 0;

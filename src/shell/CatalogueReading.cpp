@@ -4,7 +4,7 @@
 
 CatalogueReading::CatalogueReading(std::string name)
     : m_thread([this, name = std::move(name)] {
-          m_opening = RecordStore::read(name, &m_stop);
+          m_opening = CatalogueHandle::read(name, &m_stop);
           m_done = true;
           emit done();
       })
@@ -18,7 +18,7 @@ CatalogueReading::~CatalogueReading()
         m_thread.join();
 }
 
-RecordStore::Opening CatalogueReading::take()
+CatalogueHandle::Opening CatalogueReading::take()
 {
     if (m_thread.joinable())
         m_thread.join();

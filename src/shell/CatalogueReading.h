@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 #include <QObject>
 
@@ -24,8 +24,8 @@ public:
     bool isDone() const { return m_done; }
     // Tells an unfinished reading to give up; the destructor still waits for it.
     void stop() { m_stop = true; }
-    // What RecordStore::read gave; waits for it. Once only.
-    RecordStore::Opening take();
+    // What CatalogueHandle::read gave; waits for it. Once only.
+    CatalogueHandle::Opening take();
 
 signals:
     void done();
@@ -33,6 +33,6 @@ signals:
 private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
-    RecordStore::Opening m_opening; // written by m_thread, read once it is joined
+    CatalogueHandle::Opening m_opening; // written by m_thread, read once it is joined
     std::thread m_thread;
 };

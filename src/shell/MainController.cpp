@@ -19,7 +19,7 @@
 #include "OutsideCommands.h"
 #include "PictureButton.h"
 #include "PrintPreviewWindow.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "SaveEntry.h"
 #include "Search.h"
 #include "SystemInfoWindow.h"
@@ -43,7 +43,7 @@
 #include <map>
 #include <utility>
 
-MainController::MainController(RecordStore& store, ProgramState& state, MainWindow& window)
+MainController::MainController(CatalogueHandle& store, ProgramState& state, MainWindow& window)
     : m_window(window), m_browsing{store, state, window.controls(), &window}
 {
     connectControls();
@@ -54,14 +54,14 @@ MainController::MainController(RecordStore& store, ProgramState& state, MainWind
     m_window.installEventFilter(this);
     // Reported while the store is at work: acted on once the handler running
     // now has finished.
-    RecordStore::setDamageHandler([this](const std::string& alias, const std::string& message) {
+    CatalogueHandle::setDamageHandler([this](const std::string& alias, const std::string& message) {
         QTimer::singleShot(0, this, [this, alias, message] { onDamage(alias, message); });
     });
 }
 
 MainController::~MainController()
 {
-    RecordStore::setDamageHandler({});
+    CatalogueHandle::setDamageHandler({});
 }
 
 void MainController::onDamage(const std::string& alias, const std::string& message)
@@ -333,9 +333,9 @@ void MainController::showWindow()
     // read-only start has told the user so already.
     const std::string personal(catalogues::personal().alias);
     std::error_code error;
-    if (!m_browsing.state.readOnly && !std::filesystem::exists(RecordStore::fileOf(personal), error) &&
+    if (!m_browsing.state.readOnly && !std::filesystem::exists(CatalogueHandle::fileOf(personal), error) &&
         !m_browsing.store.create(personal, catalogues::personalSchema()) &&
-        !std::filesystem::exists(RecordStore::fileOf(personal), error))
+        !std::filesystem::exists(CatalogueHandle::fileOf(personal), error))
         ui::Dialogs::message(&m_window, QStringLiteral("无法建立“我的家庭食疗”数据库！"),
                              ui::Dialogs::Error, QStringLiteral("错误"),
                              store::tellCauses(

@@ -23,7 +23,7 @@ class MainController final : public QObject
     Q_OBJECT
 
 public:
-    MainController(RecordStore& store, ProgramState& state, MainWindow& window);
+    MainController(CatalogueHandle& store, ProgramState& state, MainWindow& window);
     ~MainController() override;
 
     // The created event: shows the window, makes sure the personal catalogue

@@ -6,7 +6,7 @@
 #include "FolderLock.h"
 #include "MainController.h"
 #include "MainWindow.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "UnfinishedWork.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
 
     // The main catalogue is read while the window is built.
     CatalogueReading reading(std::string(catalogues::mainCatalogue().alias));
-    RecordStore store;
+    CatalogueHandle store;
     MainWindow window;
     window.keepGeometryAcrossStarts();
     MainController controller(store, state, window);

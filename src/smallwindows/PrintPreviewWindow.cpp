@@ -4,7 +4,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "FailureCause.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Text.h"
 
 #include <QGroupBox>
@@ -34,7 +34,7 @@ constexpr Labels foodLabels{"食品名称", "食品分类", "营养成分", "营
 
 } // namespace
 
-PrintPreviewWindow::PrintPreviewWindow(RecordStore& store, QWidget* owner)
+PrintPreviewWindow::PrintPreviewWindow(CatalogueHandle& store, QWidget* owner)
     : QWidget(owner, ui::ownedWindow), m_store(store)
 {
     ui::setUpSecondaryWindow(this, "PrintPreviewWindow", "打印浏览", {50, 50, 579, 506});
@@ -63,7 +63,7 @@ void PrintPreviewWindow::showEntry(catalogues::Layout layout, const QStringList&
     m_box->setPlainText(displayText(m_text));
 }
 
-std::string PrintPreviewWindow::compose(RecordStore& store, catalogues::Layout layout)
+std::string PrintPreviewWindow::compose(CatalogueHandle& store, catalogues::Layout layout)
 {
     // Read in the order the panels show them; all as stored.
     std::string field[7];

@@ -9,7 +9,7 @@
 
 class QPlainTextEdit;
 class QPrinter;
-class RecordStore;
+class CatalogueHandle;
 
 // 打印浏览: the record the store stands on, composed as one printable text.
 // 文本输出 saves the text to a file the user picks (UTF-8), 打印 prints it.
@@ -18,7 +18,7 @@ class PrintPreviewWindow final : public QWidget
     Q_OBJECT
 
 public:
-    PrintPreviewWindow(RecordStore& store, QWidget* owner);
+    PrintPreviewWindow(CatalogueHandle& store, QWidget* owner);
 
     // The created event: composes the text of the current record.
     void onCreated();
@@ -31,7 +31,7 @@ public:
     // six fields under the labels of the food panel for Layout::Food, else of
     // the recipe panel. Reads the current record of the current database
     // without moving; a field it lacks reads as empty.
-    static std::string compose(RecordStore& store,
+    static std::string compose(CatalogueHandle& store,
                                catalogues::Layout layout = catalogues::Layout::Recipe);
 
     const std::string& text() const { return m_text; }
@@ -42,7 +42,7 @@ private:
     void saveAsText();
     void print();
 
-    RecordStore& m_store;
+    CatalogueHandle& m_store;
     std::string m_text;
     QPlainTextEdit* m_box = nullptr; // 编辑框1
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 #include <array>
 #include <string_view>

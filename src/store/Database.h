@@ -67,7 +67,7 @@ public:
     const std::string& damage() const { return m_damage; }
     const store::Problem& damageProblem() const { return m_damageProblem; }
     std::uint64_t generation() const { return m_generation; }
-    // Counts down to a failing write; see RecordStore::failWriteAfter.
+    // Counts down to a failing write; see CatalogueHandle::failWriteAfter.
     static int faultCountdown;
 
 private:

@@ -109,7 +109,7 @@ bool MainWindowHarness::makeCatalogue(const QString& alias, const Entries& entri
 
 bool MainWindowHarness::appendEntries(const QString& alias, const Entries& entries)
 {
-    RecordStore other;
+    CatalogueHandle other;
     if (!other.open(alias.toStdString()))
         return false;
     for (const Entry& entry : entries) {
@@ -201,7 +201,7 @@ QString MainWindowHarness::focusName() const
 
 Entries MainWindowHarness::storedEntries(const QString& alias)
 {
-    RecordStore reader;
+    CatalogueHandle reader;
     Entries entries;
     if (!reader.open(alias.toStdString()))
         return entries;

@@ -4,7 +4,7 @@
 #include "MainController.h"
 #include "MainWindow.h"
 #include "ProgramState.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 #include <QModelIndex>
 #include <QStringList>
@@ -99,7 +99,7 @@ private:
     QString m_folder;
 
 public:
-    RecordStore store;
+    CatalogueHandle store;
     ProgramState state;
 
 private:

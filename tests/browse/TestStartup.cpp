@@ -105,7 +105,7 @@ void TestStartup::createsMissingPersonalCatalogue()
 
     QVERIFY(QFile::exists(h.filePath("wdsj.edb")));
     QVERIFY(!h.store.isOpen("wdsj"));
-    RecordStore reader;
+    CatalogueHandle reader;
     QVERIFY(reader.open("wdsj"));
     QCOMPARE(describe(reader.fields()), (QStringList{"分类 text 50", "名称 text 20", "原料 memo",
                                                      "制作 memo", "服法 memo", "功效 memo"}));
@@ -122,9 +122,9 @@ void TestStartup::personalCatalogueThatCannotBeMade()
     MainWindowHarness h;
     QVERIFY(h.isValid());
     QVERIFY(h.makeCatalogue("data", {{"A", "x"}}));
-    RecordStore::failWriteAfter(1);
+    CatalogueHandle::failWriteAfter(1);
     const bool started = h.start();
-    RecordStore::failWriteAfter(0);
+    CatalogueHandle::failWriteAfter(0);
     QVERIFY(started);
 
     QCOMPARE(messages(), QStringList{message(16, "错误", "无法建立“我的家庭食疗”数据库！")});
@@ -200,7 +200,7 @@ void TestStartup::existingPersonalCatalogueUntouched()
         // Written under another name: the store opens no personal catalogue
         // whose fields are not the personal layout's.
         {
-            RecordStore writer;
+            CatalogueHandle writer;
             QVERIFY(writer.create("own", gbkFields({{"食物", 10}, {"备注", 40}})));
             QVERIFY(writer.open("own"));
             QVERIFY(writer.append({text::utf8ToGbk("梨"), text::utf8ToGbk("润")}));

@@ -1,7 +1,7 @@
 #include "Catalogues.h"
 #include "DurableFiles.h"
 #include "FileCopy.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "StoreFixture.h"
 
 #include <QDir>
@@ -118,7 +118,7 @@ void TestDurableFiles::cleanup()
 void TestDurableFiles::editsFlushTheJournalsRemoval()
 {
     QVERIFY(fixture::makeCatalogue("wdsj", {{"a", "b", "", "", "", ""}}));
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("wdsj"));
     deletions.clear();
     QVERIFY(store.append({"c", "d"}));
@@ -132,7 +132,7 @@ void TestDurableFiles::editsFlushTheJournalsRemoval()
 void TestDurableFiles::createdCatalogueIsFlushed()
 {
     StepRecorder recorder;
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.create("wdsj", catalogues::personalSchema()));
     // The link that makes the file is flushed in its folder, and so is the
     // removal of the temporary it was made under.

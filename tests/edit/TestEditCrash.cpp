@@ -7,7 +7,7 @@
 #include "EditCommands.h"
 #include "MainController.h"
 #include "MainWindow.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "SaveEntry.h"
 #include "StoreFixture.h"
 #include "Text.h"
@@ -46,7 +46,7 @@ int runEdit(const std::string& action)
     QApplication app(argc, argv);
     ui::Dialogs::setTestMode(true); // every question answered Yes
     ProgramState state;
-    RecordStore store;
+    CatalogueHandle store;
     MainWindow window;
     MainController controller(store, state, window);
     controller.onMainWindowCreated();
@@ -79,7 +79,7 @@ int runEdit(const std::string& action)
 
 std::vector<Record> contentsOf(const char* alias)
 {
-    RecordStore store;
+    CatalogueHandle store;
     return store.open(alias) ? fixture::readAll(store) : std::vector<Record>();
 }
 

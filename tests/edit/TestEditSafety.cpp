@@ -59,7 +59,7 @@ private slots:
 
 void TestEditSafety::cleanup()
 {
-    RecordStore::failWriteAfter(0);
+    CatalogueHandle::failWriteAfter(0);
 }
 
 void TestEditSafety::overlongTexts_data()
@@ -176,9 +176,9 @@ void TestEditSafety::failedWriteUndoesTheAction()
     const int selected = h.selectedRow();
     ui::Dialogs::clearShown();
 
-    RecordStore::failWriteAfter(failingWrite);
+    CatalogueHandle::failWriteAfter(failingWrite);
     QVERIFY(editscript::run(h, action));
-    RecordStore::failWriteAfter(0);
+    CatalogueHandle::failWriteAfter(0);
 
     const QVector<ui::Dialogs::Shown> shown = ui::Dialogs::shown();
     QVERIFY(!shown.isEmpty());

@@ -101,7 +101,7 @@ void TestMoves::upThenDownRestoresEveryByte()
         {{"甲", " 一 ", "a\r\nb\r\n"}, {"甲", "二\t", " ", "\r\n"}, {"甲", "三", "全角　空格　"}});
     MainWindowHarness h;
     QVERIFY(editscript::startPersonal(h, raw));
-    RecordStore reader;
+    CatalogueHandle reader;
     QVERIFY(reader.open("wdsj"));
     const std::vector<fixture::Record> before = fixture::readAll(reader);
     reader.closeAll();

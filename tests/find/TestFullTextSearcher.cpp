@@ -175,7 +175,7 @@ void TestFullTextSearcher::buildsOnceAndAgainWhenTheFileChanges()
     QCOMPARE(answer.total, 1);
 
     // Another program changes the file: the next search reads it again.
-    RecordStore other;
+    CatalogueHandle other;
     QVERIFY(other.open("data"));
     QVERIFY(other.append({gbk("新类"), gbk("新方"), gbk("编号2999之二"), "", "", ""}));
     other.closeAll();

@@ -1,7 +1,7 @@
 #include "MainWindowHarness.h"
 
 #include "Dialogs.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "StoreFixture.h"
 #include "ToolBar.h"
 #include "TreeView.h"
@@ -82,11 +82,11 @@ void TestClearing::answeredNoOrFailedTouchesNothing()
     ui::Dialogs::clearShown();
 
     if (fails)
-        RecordStore::failWriteAfter(1);
+        CatalogueHandle::failWriteAfter(1);
     else
         ui::Dialogs::setNextAnswer(ui::Dialogs::No);
     h.clickToolbarSlot(6);
-    RecordStore::failWriteAfter(0);
+    CatalogueHandle::failWriteAfter(0);
 
     const QString warning = message(52, "注意！", "准备清空我的家庭食疗数据！");
     if (fails) {

@@ -367,9 +367,9 @@ void TestDataFiles::backupIsASnapshotOfWhatIsCommitted()
     MainWindowHarness h;
     QVERIFY(startWith(h));
     // Another writer is halfway through a transaction.
-    RecordStore writer;
+    CatalogueHandle writer;
     QVERIFY(writer.open("wdsj"));
-    RecordStore::WriteScope scope(writer);
+    CatalogueHandle::WriteScope scope(writer);
     QVERIFY(writer.append({"未完", "写入"}));
 
     h.clickToolbarSlot(4);

@@ -2,7 +2,7 @@
 #include "FullTextIndex.h"
 #include "FullTextQuery.h"
 #include "FullTextSearch.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Snippet.h"
 #include "StoreFixture.h"
 #include "Text.h"
@@ -398,7 +398,7 @@ void TestFullTextSearch::stamp()
     QVERIFY(index);
     QVERIFY(index->stamp() == made);
 
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("data"));
     for (store.first(); !store.isAfterLast(); store.skip())
         QVERIFY(!store.readField(3).empty());

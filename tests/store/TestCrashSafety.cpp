@@ -1,7 +1,7 @@
 #include "Catalogues.h"
 #include "ChildProcess.h"
 #include "OpenGap.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "StoreFixture.h"
 
 #include <QCoreApplication>
@@ -27,11 +27,11 @@ const Record newEntry = {"New", "entry", "1", "2", "3", "4"};
 // make room at record 1, then the new entry is written there, all in one scope.
 int runInsertion(const char* name)
 {
-    RecordStore store;
+    CatalogueHandle store;
     if (!store.open(name))
         return 2;
     fixture::announceReady();
-    RecordStore::WriteScope scope(store);
+    CatalogueHandle::WriteScope scope(store);
     if (!openGap(store, 1, Gap::Before))
         return 3;
     store.goTo(1);
@@ -44,7 +44,7 @@ int runCreation(qint64 atMs)
 {
     while (QDateTime::currentMSecsSinceEpoch() < atMs) {
     }
-    RecordStore store;
+    CatalogueHandle store;
     return store.create("wdsj", catalogues::personalSchema()) ? 0 : 1;
 }
 
@@ -81,7 +81,7 @@ void TestCrashSafety::killedInsertionLeavesOldOrNew()
     const fixture::ChildRun full = runChild(-1);
     QCOMPARE(full.exitCode, 0);
     {
-        RecordStore store;
+        CatalogueHandle store;
         QVERIFY(store.open("work"));
         QVERIFY(fixture::readAll(store) == inserted);
     }
@@ -92,7 +92,7 @@ void TestCrashSafety::killedInsertionLeavesOldOrNew()
         const int delay = QRandomGenerator::global()->bounded(full.msAfterReady + 1);
         runChild(delay);
         QVERIFY2(fixture::integrityOk("work.edb"), qPrintable(QString("round %1").arg(round)));
-        RecordStore store;
+        CatalogueHandle store;
         QVERIFY(store.open("work"));
         const auto contents = fixture::readAll(store);
         const bool isOld = contents == original;
@@ -120,7 +120,7 @@ void TestCrashSafety::twoProgramsCreatingAtOnce()
         QVERIFY(first.waitForFinished() && second.waitForFinished());
         // Exactly one made it, and what stands there is a whole, empty catalogue.
         QCOMPARE(first.exitCode() + second.exitCode(), 1);
-        RecordStore store;
+        CatalogueHandle store;
         QVERIFY2(store.open("wdsj"), qPrintable(QString("round %1").arg(round)));
         QCOMPARE(store.recordCount(), 0);
         QCOMPARE(int(store.fields().size()), 6);

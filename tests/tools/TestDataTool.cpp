@@ -2,7 +2,7 @@
 #include "CsvReader.h"
 #include "DataTool.h"
 #include "DurableFiles.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "StoreFixture.h"
 #include "Text.h"
 #include "ToolRun.h"
@@ -55,7 +55,7 @@ QStringList filesHere()
 // Builds a catalogue through the store, as the program would, not through the tool.
 void makeCatalogue(const std::string& alias, const Records& records)
 {
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.create(alias, catalogues::schemaFor(alias)));
     QVERIFY(store.open(alias));
     for (const QByteArrayList& record : records) {
@@ -68,7 +68,7 @@ void makeCatalogue(const std::string& alias, const Records& records)
 
 Records readCatalogue(const std::string& alias)
 {
-    RecordStore store;
+    CatalogueHandle store;
     if (!store.open(alias))
         return {};
     Records result;
@@ -257,7 +257,7 @@ void TestDataTool::exportSkipsDeletedRecords()
 {
     makeCatalogue("xksj", {{"a", "1", ""}, {"b", "2", ""}, {"c", "3", ""}});
     {
-        RecordStore store;
+        CatalogueHandle store;
         QVERIFY(store.open("xksj"));
         store.goTo(2);
         QVERIFY(store.remove());

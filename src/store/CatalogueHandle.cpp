@@ -1,4 +1,4 @@
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 
 #include "Database.h"
 
@@ -16,45 +16,45 @@ bool isPlainName(const std::string& name)
 
 } // namespace
 
-std::uint64_t RecordStore::generation() const
+std::uint64_t CatalogueHandle::generation() const
 {
     return m_current ? m_current->generation() : 0;
 }
 
-std::string RecordStore::lastError() const
+std::string CatalogueHandle::lastError() const
 {
     return m_current ? m_current->lastError() : std::string();
 }
 
-void RecordStore::failWriteAfter(int n)
+void CatalogueHandle::failWriteAfter(int n)
 {
     Database::faultCountdown = n;
 }
 
-bool RecordStore::isDamaged() const
+bool CatalogueHandle::isDamaged() const
 {
     return m_current && !m_current->damage().empty();
 }
 
-std::string RecordStore::damage() const
+std::string CatalogueHandle::damage() const
 {
     return m_current ? m_current->damage() : std::string();
 }
 
-store::Problem RecordStore::damageProblem() const
+store::Problem CatalogueHandle::damageProblem() const
 {
     return m_current ? m_current->damageProblem() : store::Problem();
 }
 
-void RecordStore::setDamageHandler(DamageHandler handler)
+void CatalogueHandle::setDamageHandler(DamageHandler handler)
 {
     store::setDamageHandler(std::move(handler));
 }
 
-RecordStore::RecordStore() = default;
-RecordStore::~RecordStore() = default;
+CatalogueHandle::CatalogueHandle() = default;
+CatalogueHandle::~CatalogueHandle() = default;
 
-bool RecordStore::create(const std::string& name, const std::vector<FieldDef>& fields)
+bool CatalogueHandle::create(const std::string& name, const std::vector<FieldDef>& fields)
 {
     m_fileProblem = {};
     if (!isPlainName(name)) {
@@ -65,12 +65,12 @@ bool RecordStore::create(const std::string& name, const std::vector<FieldDef>& f
     return Database::createFile(fileOf(name), fields, m_fileError);
 }
 
-bool RecordStore::open(const std::string& name)
+bool CatalogueHandle::open(const std::string& name)
 {
     return take(read(name));
 }
 
-RecordStore::Opening RecordStore::read(const std::string& name, const std::atomic<bool>* stop)
+CatalogueHandle::Opening CatalogueHandle::read(const std::string& name, const std::atomic<bool>* stop)
 {
     Opening result{name, nullptr, {}};
     if (!isPlainName(name))
@@ -80,7 +80,7 @@ RecordStore::Opening RecordStore::read(const std::string& name, const std::atomi
     return result;
 }
 
-bool RecordStore::take(Opening opening)
+bool CatalogueHandle::take(Opening opening)
 {
     m_fileProblem = opening.problem;
     if (!opening.db) {
@@ -93,7 +93,7 @@ bool RecordStore::take(Opening opening)
     return true;
 }
 
-void RecordStore::close(const std::string& alias)
+void CatalogueHandle::close(const std::string& alias)
 {
     auto it = m_open.find(alias);
     if (it == m_open.end())
@@ -103,13 +103,13 @@ void RecordStore::close(const std::string& alias)
     m_open.erase(it);
 }
 
-void RecordStore::closeAll()
+void CatalogueHandle::closeAll()
 {
     m_current.reset();
     m_open.clear();
 }
 
-bool RecordStore::select(const std::string& alias)
+bool CatalogueHandle::select(const std::string& alias)
 {
     auto it = m_open.find(alias);
     if (it == m_open.end())
@@ -118,87 +118,87 @@ bool RecordStore::select(const std::string& alias)
     return true;
 }
 
-void RecordStore::deselect()
+void CatalogueHandle::deselect()
 {
     m_current.reset();
 }
 
-bool RecordStore::isOpen(const std::string& alias) const
+bool CatalogueHandle::isOpen(const std::string& alias) const
 {
     return m_open.count(alias) > 0;
 }
 
-std::string RecordStore::current() const
+std::string CatalogueHandle::current() const
 {
     return m_current ? m_current->alias() : std::string();
 }
 
-Database* RecordStore::currentDb() const
+Database* CatalogueHandle::currentDb() const
 {
     return m_current.get();
 }
 
-std::vector<FieldDef> RecordStore::fields() const
+std::vector<FieldDef> CatalogueHandle::fields() const
 {
     return m_current ? m_current->fields() : std::vector<FieldDef>();
 }
 
-int RecordStore::recordCount() const
+int CatalogueHandle::recordCount() const
 {
     return m_current ? m_current->count() : 0;
 }
 
-int RecordStore::recordNumber() const
+int CatalogueHandle::recordNumber() const
 {
     return m_current ? m_current->position() : 0;
 }
 
-void RecordStore::first()
+void CatalogueHandle::first()
 {
     if (m_current)
         m_current->setPosition(1);
 }
 
-void RecordStore::last()
+void CatalogueHandle::last()
 {
     if (m_current)
         m_current->setPosition(std::max(m_current->count(), 1));
 }
 
-bool RecordStore::scanFields(int fields,
+bool CatalogueHandle::scanFields(int fields,
                              const std::function<bool(int, const std::string_view*)>& visit)
 {
     return m_current && m_current->scanFields(fields, visit);
 }
 
-void RecordStore::goTo(int n)
+void CatalogueHandle::goTo(int n)
 {
     if (m_current)
         m_current->setPosition(n);
 }
 
-void RecordStore::skip(int n)
+void CatalogueHandle::skip(int n)
 {
     if (m_current)
         m_current->setPosition(m_current->position() + n);
 }
 
-bool RecordStore::isBeforeFirst() const
+bool CatalogueHandle::isBeforeFirst() const
 {
     return m_current && (m_current->position() < 1 || m_current->count() == 0);
 }
 
-bool RecordStore::isAfterLast() const
+bool CatalogueHandle::isAfterLast() const
 {
     return m_current && m_current->position() > m_current->count();
 }
 
-std::string_view RecordStore::readField(int n)
+std::string_view CatalogueHandle::readField(int n)
 {
     return m_current ? m_current->readField(n) : std::string_view();
 }
 
-bool RecordStore::find(const Predicate& predicate)
+bool CatalogueHandle::find(const Predicate& predicate)
 {
     Database* db = currentDb();
     if (!db)
@@ -213,32 +213,32 @@ bool RecordStore::find(const Predicate& predicate)
     return false;
 }
 
-bool RecordStore::append(const std::vector<std::string>& values)
+bool CatalogueHandle::append(const std::vector<std::string>& values)
 {
     return m_current && m_current->append(values);
 }
 
-bool RecordStore::appendBlank()
+bool CatalogueHandle::appendBlank()
 {
     return append({});
 }
 
-bool RecordStore::openGap(int f)
+bool CatalogueHandle::openGap(int f)
 {
     return m_current && m_current->openGap(f);
 }
 
-bool RecordStore::modify(const std::vector<std::string>& values)
+bool CatalogueHandle::modify(const std::vector<std::string>& values)
 {
     return m_current && m_current->modify(values);
 }
 
-bool RecordStore::remove()
+bool CatalogueHandle::remove()
 {
     return m_current && m_current->markDeleted();
 }
 
-bool RecordStore::remove(const Predicate& predicate)
+bool CatalogueHandle::remove(const Predicate& predicate)
 {
     Database* db = currentDb();
     if (!db || !db->beginUnit())
@@ -253,35 +253,35 @@ bool RecordStore::remove(const Predicate& predicate)
     return db->endUnit(ok) && ok;
 }
 
-bool RecordStore::isDeleted() const
+bool CatalogueHandle::isDeleted() const
 {
     return m_current && m_current->isDeleted();
 }
 
-bool RecordStore::pack()
+bool CatalogueHandle::pack()
 {
     return m_current && m_current->pack();
 }
 
-bool RecordStore::zap()
+bool CatalogueHandle::zap()
 {
     return m_current && m_current->zap();
 }
 
-RecordStore::WriteScope::WriteScope(RecordStore& store) : m_db(store.m_current)
+CatalogueHandle::WriteScope::WriteScope(CatalogueHandle& store) : m_db(store.m_current)
 {
     auto db = m_db.lock();
     if (!db || !db->beginUnit())
         m_done = true;
 }
 
-RecordStore::WriteScope::~WriteScope()
+CatalogueHandle::WriteScope::~WriteScope()
 {
     if (auto db = m_db.lock(); db && !m_done)
         db->endUnit(false);
 }
 
-bool RecordStore::WriteScope::commit()
+bool CatalogueHandle::WriteScope::commit()
 {
     auto db = m_db.lock();
     if (!db || m_done)

@@ -1,6 +1,6 @@
 #include "Catalogues.h"
 #include "ChildProcess.h"
-#include "RecordStore.h"
+#include "CatalogueHandle.h"
 #include "Sqlite.h"
 #include "StoreFixture.h"
 #include "Text.h"
@@ -22,7 +22,7 @@ const std::vector<Record> fiveEntries = {
     {"C", "c1", "", "", "", ""},  {"C", "c2", "", "", "", ""},
 };
 
-std::string names(RecordStore& store)
+std::string names(CatalogueHandle& store)
 {
     std::string all;
     for (const Record& record : fixture::readAll(store))
@@ -31,7 +31,7 @@ std::string names(RecordStore& store)
 }
 
 // The fields 1 and 2 of every record, as the tree reads them.
-std::vector<Record> categoriesAndNames(RecordStore& store)
+std::vector<Record> categoriesAndNames(CatalogueHandle& store)
 {
     std::vector<Record> all;
     store.scanFields(2, [&](int, const std::string_view* values) {
@@ -60,7 +60,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 Q_DECLARE_METATYPE(store::Fault)
 
-class TestRecordStore : public QObject
+class TestCatalogueHandle : public QObject
 {
     Q_OBJECT
 
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestRecordStore::init()
+void TestCatalogueHandle::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -110,7 +110,7 @@ void TestRecordStore::init()
 
 // A script of moves, then where the store stands: position, before-first,
 // after-last and the name read there.
-void TestRecordStore::navigation_data()
+void TestCatalogueHandle::navigation_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<int>("position");
@@ -135,10 +135,10 @@ void TestRecordStore::navigation_data()
     QTest::newRow("find looks forward only") << "goto 3;find a1" << 3 << false << false << "b1";
 }
 
-void TestRecordStore::navigation()
+void TestCatalogueHandle::navigation()
 {
     QFETCH(QString, script);
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
         const QStringList words = step.split(' ');
@@ -162,7 +162,7 @@ void TestRecordStore::navigation()
 }
 
 // A script of writes, then every record's category and name and the count.
-void TestRecordStore::writes_data()
+void TestCatalogueHandle::writes_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("contents");
@@ -185,10 +185,10 @@ void TestRecordStore::writes_data()
     QTest::newRow("zap then append") << "zap;append D d" << "Dd";
 }
 
-void TestRecordStore::writes()
+void TestCatalogueHandle::writes()
 {
     QFETCH(QString, script);
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
         const QStringList words = step.split(' ');
@@ -221,14 +221,14 @@ void TestRecordStore::writes()
     QTEST(QString::fromStdString(names(store)), "contents");
 
     // What was written is what another opening of the file reads.
-    RecordStore reopened;
+    CatalogueHandle reopened;
     QVERIFY(reopened.open("five"));
     QTEST(QString::fromStdString(names(reopened)), "contents");
 }
 
-void TestRecordStore::findFailureKeepsPosition()
+void TestCatalogueHandle::findFailureKeepsPosition()
 {
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     store.goTo(2);
     int examined = 0;
@@ -249,7 +249,7 @@ void TestRecordStore::findFailureKeepsPosition()
     QCOMPARE(store.recordNumber(), 5);
 }
 
-void TestRecordStore::byteLengths_data()
+void TestCatalogueHandle::byteLengths_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("name");
@@ -268,20 +268,20 @@ void TestRecordStore::byteLengths_data()
     QTest::newRow("empty texts") << "" << "" << true;
 }
 
-void TestRecordStore::byteLengths()
+void TestCatalogueHandle::byteLengths()
 {
     QFETCH(QString, category);
     QFETCH(QString, name);
     QFETCH(bool, stored);
     const Record entry = {text::fromQString(category), text::fromQString(name), "m", "", "", ""};
 
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     QCOMPARE(store.append(entry), stored);
     store.goTo(3);
     QCOMPARE(store.modify(entry), stored);
 
-    RecordStore reopened;
+    CatalogueHandle reopened;
     QVERIFY(reopened.open("five"));
     const auto records = fixture::readAll(reopened);
     QCOMPARE(records.size(), stored ? 6u : 5u);
@@ -293,9 +293,9 @@ void TestRecordStore::byteLengths()
     }
 }
 
-void TestRecordStore::noCurrentDatabase()
+void TestCatalogueHandle::noCurrentDatabase()
 {
-    RecordStore store;
+    CatalogueHandle store;
     store.first();
     store.skip(3);
     QCOMPARE(store.recordCount(), 0);
@@ -318,10 +318,10 @@ void TestRecordStore::noCurrentDatabase()
     QVERIFY(!store.append({"A", "a"}));
 }
 
-void TestRecordStore::databasesKeepTheirOwnPositions()
+void TestCatalogueHandle::databasesKeepTheirOwnPositions()
 {
     QVERIFY(fixture::makeCatalogue("other", {{"X", "x1"}, {"X", "x2"}, {"Y", "y1"}}));
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     store.goTo(4);
     QVERIFY(store.open("other"));
@@ -346,10 +346,10 @@ void TestRecordStore::databasesKeepTheirOwnPositions()
     QVERIFY(!store.select("other"));
 }
 
-void TestRecordStore::createNeverOverwrites()
+void TestCatalogueHandle::createNeverOverwrites()
 {
     const QByteArray before = fixture::fileBytes("five.edb");
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(!store.create("five", catalogues::personalSchema()));
     QCOMPARE(fixture::fileBytes("five.edb"), before);
 
@@ -366,7 +366,7 @@ void TestRecordStore::createNeverOverwrites()
     QCOMPARE(QDir().entryList({"fresh*"}, QDir::Files), QStringList{"fresh.edb"});
 }
 
-void TestRecordStore::refusesBadFiles_data()
+void TestCatalogueHandle::refusesBadFiles_data()
 {
     QTest::addColumn<QByteArray>("contents"); // empty: the file is missing
 
@@ -384,7 +384,7 @@ void TestRecordStore::refusesBadFiles_data()
     QTest::newRow("damaged header") << brokenHeader;
 }
 
-void TestRecordStore::refusesBadFiles()
+void TestCatalogueHandle::refusesBadFiles()
 {
     QFETCH(QByteArray, contents);
     const char* tag = QTest::currentDataTag();
@@ -393,7 +393,7 @@ void TestRecordStore::refusesBadFiles()
         QVERIFY(writeFile("bad.edb", contents));
     const QStringList before = QDir().entryList(QDir::Files);
 
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     QVERIFY(!store.open("bad"));
     // The refused open changed nothing: no file made, no file altered, the
@@ -405,11 +405,11 @@ void TestRecordStore::refusesBadFiles()
     QVERIFY(!store.isOpen("bad"));
 }
 
-void TestRecordStore::refusesPathsOutsideTheWorkingDirectory()
+void TestCatalogueHandle::refusesPathsOutsideTheWorkingDirectory()
 {
     QVERIFY(QDir().mkdir("sub"));
     QVERIFY(QFile::copy("five.edb", "sub/inner.edb"));
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(!store.open("sub/inner"));
     QVERIFY(!store.create("sub/other", catalogues::personalSchema()));
     QVERIFY(!QFile::exists("sub/other.edb"));
@@ -429,7 +429,7 @@ void TestRecordStore::refusesPathsOutsideTheWorkingDirectory()
     QCOMPARE(QDir().entryList({"*elsewhere*", "*other*"}, QDir::Files), QStringList());
 }
 
-void TestRecordStore::refusesOlderFilesNotNumberedOneToN_data()
+void TestCatalogueHandle::refusesOlderFilesNotNumberedOneToN_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::newRow("a gap") << "DELETE FROM records WHERE recno = 2";
@@ -440,23 +440,23 @@ void TestRecordStore::refusesOlderFilesNotNumberedOneToN_data()
                                                 "VALUES(4294967297, 0, x'41')";
 }
 
-void TestRecordStore::refusesOlderFilesNotNumberedOneToN()
+void TestCatalogueHandle::refusesOlderFilesNotNumberedOneToN()
 {
     // Refused before it is brought up to date, and left as it is.
     QFETCH(QString, damage);
     QVERIFY(fixture::makeOlderFormat("five.edb"));
     QVERIFY(fixture::rawExec("five.edb", damage.toUtf8().constData()));
     const QByteArray before = fixture::fileBytes("five.edb");
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(!store.open("five"));
     QCOMPARE(store.fileProblem().fault, store::Fault::Numbering);
     QCOMPARE(fixture::fileBytes("five.edb"), before);
 }
 
-void TestRecordStore::upgradesOlderFiles()
+void TestCatalogueHandle::upgradesOlderFiles()
 {
     {
-        RecordStore store;
+        CatalogueHandle store;
         QVERIFY(store.open("five"));
         store.goTo(3);
         QVERIFY(store.remove());
@@ -464,7 +464,7 @@ void TestRecordStore::upgradesOlderFiles()
     QVERIFY(fixture::makeOlderFormat("five.edb"));
     QCOMPARE(userVersion("five.edb"), 1);
 
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     QCOMPARE(userVersion("five.edb"), 2);
     QVERIFY(fixture::readAll(store) == fiveEntries);
@@ -477,7 +477,7 @@ void TestRecordStore::upgradesOlderFiles()
     QVERIFY(store.openGap(1));
     QVERIFY(store.modify({"Z", "z1"}));
     QVERIFY(store.append({"D", "d1"}));
-    RecordStore reopened;
+    CatalogueHandle reopened;
     QVERIFY(reopened.open("five"));
     QCOMPARE(QString::fromStdString(names(reopened)), QString("Zz1,Aa1,Aa2,Bb1,Cc1,Cc2,Dd1"));
     QVERIFY(fixture::integrityOk("five.edb"));
@@ -486,14 +486,14 @@ void TestRecordStore::upgradesOlderFiles()
 // A reading told to stop, as the program's start is when the window is closed
 // before the main catalogue is in, opens nothing and leaves the file as it
 // was: an older file's unfinished upgrade included.
-void TestRecordStore::readingToldToStopGivesUp_data()
+void TestCatalogueHandle::readingToldToStopGivesUp_data()
 {
     QTest::addColumn<bool>("older");
     QTest::newRow("current format") << false;
     QTest::newRow("older format, upgrade given up") << true;
 }
 
-void TestRecordStore::readingToldToStopGivesUp()
+void TestCatalogueHandle::readingToldToStopGivesUp()
 {
     QFETCH(bool, older);
     std::vector<fixture::Record> records;
@@ -506,18 +506,18 @@ void TestRecordStore::readingToldToStopGivesUp()
     QVERIFY(!before.isEmpty());
 
     const std::atomic<bool> stop{true};
-    RecordStore::Opening stopped = RecordStore::read("many", &stop);
+    CatalogueHandle::Opening stopped = CatalogueHandle::read("many", &stop);
     QVERIFY(!stopped.db);
     QCOMPARE(fixture::fileBytes("many.edb"), before);
     QVERIFY(!QFile::exists("many.edb-journal"));
 
-    RecordStore store;
-    QVERIFY(store.take(RecordStore::read("many")));
+    CatalogueHandle store;
+    QVERIFY(store.take(CatalogueHandle::read("many")));
     QCOMPARE(userVersion("many.edb"), 2);
     QVERIFY(fixture::readAll(store) == records);
 }
 
-void TestRecordStore::refusesDamagedOrder_data()
+void TestCatalogueHandle::refusesDamagedOrder_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<store::Fault>("fault");
@@ -528,26 +528,26 @@ void TestRecordStore::refusesDamagedOrder_data()
         << "DROP INDEX records_shown" << store::Fault::Foreign;
 }
 
-void TestRecordStore::refusesDamagedOrder()
+void TestCatalogueHandle::refusesDamagedOrder()
 {
     QFETCH(QString, damage);
     QFETCH(store::Fault, fault);
     QVERIFY(fixture::rawExec("five.edb", damage.toUtf8().constData()));
     const QByteArray before = fixture::fileBytes("five.edb");
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(!store.open("five"));
     QCOMPARE(store.fileProblem().fault, fault);
     QCOMPARE(fixture::fileBytes("five.edb"), before);
 }
 
-void TestRecordStore::manyInsertionsMovesAndDeletions_data()
+void TestCatalogueHandle::manyInsertionsMovesAndDeletions_data()
 {
     QTest::addColumn<bool>("commit");
     QTest::newRow("rolled back") << false;
     QTest::newRow("committed") << true;
 }
 
-void TestRecordStore::manyInsertionsMovesAndDeletions()
+void TestCatalogueHandle::manyInsertionsMovesAndDeletions()
 {
     // A fixed-seed mix of insertions (many at one place, so that the room
     // between two positions runs out again and again), swaps of neighbours,
@@ -559,12 +559,12 @@ void TestRecordStore::manyInsertionsMovesAndDeletions()
         original.push_back(fixture::generatedEntry(i));
     QVERIFY(fixture::makeCatalogue("many", original));
     const QByteArray before = fixture::fileBytes("many.edb");
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("many"));
     std::vector<Record> model = original;
     QRandomGenerator random(20261213);
     {
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         for (int step = 0; step < 600; ++step) {
             const int n = static_cast<int>(model.size());
             const Record entry = {"k" + std::to_string(step % 7),
@@ -623,7 +623,7 @@ void TestRecordStore::manyInsertionsMovesAndDeletions()
     // The open store follows a rollback as well as the file does.
     const std::vector<Record>& expected = commit ? model : original;
     QVERIFY(fixture::readAll(store) == expected);
-    RecordStore reopened;
+    CatalogueHandle reopened;
     QVERIFY(reopened.open("many"));
     QVERIFY(fixture::readAll(reopened) == expected);
     QVERIFY(fixture::integrityOk("many.edb"));
@@ -631,36 +631,36 @@ void TestRecordStore::manyInsertionsMovesAndDeletions()
         QCOMPARE(fixture::fileBytes("many.edb"), before);
 }
 
-void TestRecordStore::writeScopeCommitsTogether()
+void TestCatalogueHandle::writeScopeCommitsTogether()
 {
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     {
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         QVERIFY(store.append({"D", "d1"}));
         store.goTo(1);
         QVERIFY(store.modify({"Z"}));
         // Another connection sees nothing before the commit.
-        RecordStore reader;
+        CatalogueHandle reader;
         QVERIFY(reader.open("five"));
         QCOMPARE(QString::fromStdString(names(reader)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
         QVERIFY(scope.commit());
     }
-    RecordStore reopened;
+    CatalogueHandle reopened;
     QVERIFY(reopened.open("five"));
     QCOMPARE(QString::fromStdString(names(reopened)), QString("Za1,Aa2,Bb1,Cc1,Cc2,Dd1"));
 }
 
-void TestRecordStore::writeScopeUndoneWhenLeft()
+void TestCatalogueHandle::writeScopeUndoneWhenLeft()
 {
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     {
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         QVERIFY(store.append({"D", "d1"}));
         {
             // Nested scopes commit only with the outermost one.
-            RecordStore::WriteScope inner(store);
+            CatalogueHandle::WriteScope inner(store);
             store.goTo(2);
             QVERIFY(store.remove());
             QVERIFY(store.pack());
@@ -675,10 +675,10 @@ void TestRecordStore::writeScopeUndoneWhenLeft()
     // goes on over the records that are really there, and it takes the whole
     // action with it.
     {
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         QVERIFY(store.append({"D", "d1"}));
         {
-            RecordStore::WriteScope inner(store);
+            CatalogueHandle::WriteScope inner(store);
             QVERIFY(store.append({"E", "e1"}));
             store.goTo(2);
             QVERIFY(store.modify({"Y"}));
@@ -689,12 +689,12 @@ void TestRecordStore::writeScopeUndoneWhenLeft()
         QVERIFY(store.isAfterLast());
         QVERIFY(!scope.commit());
     }
-    RecordStore reopened;
+    CatalogueHandle reopened;
     QVERIFY(reopened.open("five"));
     QCOMPARE(QString::fromStdString(names(reopened)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
 }
 
-void TestRecordStore::failedWritesChangeNothing_data()
+void TestCatalogueHandle::failedWritesChangeNothing_data()
 {
     QTest::addColumn<int>("failingWrite");
     QTest::addColumn<QString>("cause");
@@ -706,38 +706,38 @@ void TestRecordStore::failedWritesChangeNothing_data()
     QTest::newRow("text too long") << 0 << "超过 20 个字节";
 }
 
-void TestRecordStore::failedWritesChangeNothing()
+void TestCatalogueHandle::failedWritesChangeNothing()
 {
     QFETCH(int, failingWrite);
     QFETCH(QString, cause);
     const QByteArray before = fixture::fileBytes("five.edb");
     {
-        RecordStore store;
+        CatalogueHandle store;
         QVERIFY(store.open("five"));
         QVERIFY(store.lastError().empty());
-        RecordStore::failWriteAfter(failingWrite);
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::failWriteAfter(failingWrite);
+        CatalogueHandle::WriteScope scope(store);
         store.goTo(1);
         bool ok = store.modify({"Z"});
         ok = ok && store.append({"D", failingWrite == 0 ? std::string(21, 'x') : "d1"});
         store.goTo(2);
         ok = ok && store.remove() && store.pack();
         ok = ok && scope.commit();
-        RecordStore::failWriteAfter(0);
+        CatalogueHandle::failWriteAfter(0);
         QVERIFY(!ok);
         QVERIFY2(QString::fromStdString(store.lastError()).contains(cause),
                  store.lastError().c_str());
     }
     QCOMPARE(fixture::fileBytes("five.edb"), before);
-    RecordStore reopened;
+    CatalogueHandle reopened;
     QVERIFY(reopened.open("five"));
     QCOMPARE(QString::fromStdString(names(reopened)), QString("Aa1,Aa2,Bb1,Cc1,Cc2"));
 }
 
-void TestRecordStore::repeatedRewritesReadBack()
+void TestCatalogueHandle::repeatedRewritesReadBack()
 {
     // Rewriting the same records many times over keeps every read exact.
-    RecordStore store;
+    CatalogueHandle store;
     QVERIFY(store.open("five"));
     for (int round = 0; round < 200; ++round) {
         for (int n = 1; n <= 5; ++n) {
@@ -752,18 +752,18 @@ void TestRecordStore::repeatedRewritesReadBack()
              QString("K199n199,K199n398,K199n597,K199n796,K199n995"));
 }
 
-void TestRecordStore::damageFoundInUseIsReported()
+void TestCatalogueHandle::damageFoundInUseIsReported()
 {
     QVERIFY(fixture::rawExec("five.edb", "UPDATE records SET f3 = 42 WHERE pos = record(4)"));
     const QByteArray before = fixture::fileBytes("five.edb");
     QStringList reported;
-    RecordStore::setDamageHandler([&reported](const std::string& alias, const std::string& message) {
+    CatalogueHandle::setDamageHandler([&reported](const std::string& alias, const std::string& message) {
         reported << QString::fromStdString(alias + "|" + message);
     });
     {
-        RecordStore store;
+        CatalogueHandle store;
         QVERIFY(store.open("five"));
-        RecordStore::WriteScope scope(store);
+        CatalogueHandle::WriteScope scope(store);
         store.goTo(1);
         QVERIFY(store.modify({"Z"}));
         store.goTo(4);
@@ -778,14 +778,14 @@ void TestRecordStore::damageFoundInUseIsReported()
         QVERIFY(!store.modify({"Y"}));
         QVERIFY(!scope.commit());
     }
-    RecordStore::setDamageHandler({});
+    CatalogueHandle::setDamageHandler({});
     QCOMPARE(reported.size(), 1);
     QVERIFY2(reported.first().startsWith("five|five.edb：第 4 条记录的第 3 个字段"),
              qPrintable(reported.first()));
     QCOMPARE(fixture::fileBytes("five.edb"), before);
 }
 
-void TestRecordStore::failedBindRunsNothing()
+void TestCatalogueHandle::failedBindRunsNothing()
 {
     // A value too long for SQLite must not leave NULL in its place.
     sqlite::Connection db;
@@ -804,5 +804,5 @@ void TestRecordStore::failedBindRunsNothing()
     QCOMPARE(rows.columnInt(1), 1LL);
 }
 
-QTEST_GUILESS_MAIN(TestRecordStore)
-#include "TestRecordStore.moc"
+QTEST_GUILESS_MAIN(TestCatalogueHandle)
+#include "TestCatalogueHandle.moc"

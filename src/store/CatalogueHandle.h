@@ -29,16 +29,16 @@ class Database;
 //
 // Outside a WriteScope every write commits by itself. Inside one, the writes of
 // the scope commit together at commit() or not at all.
-class RecordStore
+class CatalogueHandle
 {
 public:
     using Predicate = std::function<bool()>;
     using DamageHandler = store::DamageHandler;
 
-    RecordStore();
-    ~RecordStore();
-    RecordStore(const RecordStore&) = delete;
-    RecordStore& operator=(const RecordStore&) = delete;
+    CatalogueHandle();
+    ~CatalogueHandle();
+    CatalogueHandle(const CatalogueHandle&) = delete;
+    CatalogueHandle& operator=(const CatalogueHandle&) = delete;
 
     // Creates "name.edb" with the given fields and no records. Never overwrites
     // an existing file. Does not open it.
@@ -151,7 +151,7 @@ public:
     class WriteScope
     {
     public:
-        explicit WriteScope(RecordStore& store);
+        explicit WriteScope(CatalogueHandle& store);
         ~WriteScope();
         WriteScope(const WriteScope&) = delete;
         WriteScope& operator=(const WriteScope&) = delete;
