@@ -1,6 +1,7 @@
 #include "CategoryTree.h"
 
 #include "CatalogueHandle.h"
+#include "Catalogues.h"
 #include "TreeView.h"
 
 namespace {
@@ -36,17 +37,19 @@ void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
     // One pass over categories and names, in record order.
     std::string lastCategory;
     int currentCategory = -1;
-    store.scanFields(2, [&](int record, const std::string_view* fields) {
+    // Fields 1 .. nameField hold the category and the name.
+    store.scanFields(catalogues::nameField, [&](int record, const std::string_view* fields) {
         // Runs are compared byte for byte with the previous run only: a category
         // that comes back after another starts an item of its own.
-        if (currentCategory == -1 || fields[0] != lastCategory) {
-            lastCategory = fields[0];
+        const std::string_view category = fields[catalogues::categoryField - 1];
+        if (currentCategory == -1 || category != lastCategory) {
+            lastCategory = category;
             const int added = addCategory(tree, lastCategory, record);
             if (currentCategory != -1)
                 tree.expand(currentCategory);
             currentCategory = added;
         }
-        addName(tree, currentCategory, fields[1], record);
+        addName(tree, currentCategory, fields[catalogues::nameField - 1], record);
         return true;
     });
     if (currentCategory != -1)

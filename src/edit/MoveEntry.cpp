@@ -1,7 +1,8 @@
 #include "MoveEntry.h"
 
-#include "EditSupport.h"
 #include "CatalogueHandle.h"
+#include "Catalogues.h"
+#include "EditSupport.h"
 #include "Text.h"
 #include "TreeView.h"
 
@@ -33,10 +34,10 @@ void moveEntry(Browsing& b, int d)
     auto& swap = b.state.recipeSwapFields;
     const int r = tree.itemData(s);
     store.goTo(r);
-    for (int field = 1; field <= 6; ++field)
+    for (int field = 1; field <= catalogues::entryFieldCount; ++field)
         swap[field - 1][0] = store.readField(field);
     store.skip(d);
-    for (int field = 1; field <= 6; ++field)
+    for (int field = 1; field <= catalogues::entryFieldCount; ++field)
         swap[field - 1][1] = store.readField(field);
 
     std::vector<std::string> moved;

@@ -37,7 +37,8 @@ bool ask(Browsing& b, const QString& prompt, const QString& title, std::string& 
 // equal to `from`) becomes `to`; names and texts stay.
 bool moveRun(CatalogueHandle& store, int r, const std::string& from, const std::string& to)
 {
-    for (store.goTo(r); !store.isAfterLast() && store.readField(1) == from; store.skip(1)) {
+    for (store.goTo(r); !store.isAfterLast() && store.readField(catalogues::categoryField) == from;
+         store.skip(1)) {
         if (!store.modify({to}))
             return false;
     }
@@ -77,7 +78,8 @@ bool promoteEntry(Browsing& b)
 
     state.promotedName = fieldOf(store, r, catalogues::nameField);
     store.first();
-    if (store.find([&] { return store.readField(1) == state.promotedName; })) {
+    if (store.find(
+            [&] { return store.readField(catalogues::categoryField) == state.promotedName; })) {
         refuse(b, QStringLiteral("以该食疗名称名为名的分类已存在！请先改名再上调"), errorTitle);
         return true;
     }
@@ -135,7 +137,7 @@ bool demoteCategory(Browsing& b)
         if (!checkLength(b, catalogues::categoryField, newCategory))
             return true;
         store.first();
-        if (store.find([&] { return store.readField(1) == newCategory; })) {
+        if (store.find([&] { return store.readField(catalogues::categoryField) == newCategory; })) {
             // Only a neighbouring category can take the demoted one in.
             const auto textOf = [&tree](int i) { return text::fromQString(tree.text(i)); };
             if (textOf(tree.parent(s - 1)) != newCategory) {
@@ -145,7 +147,7 @@ bool demoteCategory(Browsing& b)
                     return true;
                 }
                 store.skip(-1);
-                if (store.readField(1) != state.oldCategory) {
+                if (store.readField(catalogues::categoryField) != state.oldCategory) {
                     refuse(b, QStringLiteral("以该分类为名的分类已存在！请重新输入分类名！"),
                            errorTitle);
                     return true;
@@ -196,7 +198,8 @@ bool deleteSelected(Browsing& b)
         if (isCategory) {
             const std::string category = fieldOf(store, r, catalogues::categoryField);
             store.first();
-            ok = store.remove([&] { return store.readField(1) == category; });
+            ok = store.remove(
+                [&] { return store.readField(catalogues::categoryField) == category; });
         } else {
             store.goTo(r);
             ok = store.remove();

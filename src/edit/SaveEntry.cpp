@@ -1,12 +1,13 @@
 #include "SaveEntry.h"
 
 #include "Boxes.h"
+#include "CatalogueHandle.h"
+#include "Catalogues.h"
 #include "EditButtons.h"
 #include "EditSession.h"
 #include "EditSupport.h"
 #include "EntryDisplay.h"
 #include "OpenGap.h"
-#include "CatalogueHandle.h"
 #include "Text.h"
 #include "TreeView.h"
 
@@ -47,7 +48,7 @@ std::string withCrLf(const std::string& text)
 Entry panelEntry(const MainControls& c, const Entry* stored)
 {
     Entry entry;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < catalogues::entryFieldCount; ++i) {
         const QString shown = boxText(c.boxes[recipeBoxes[i]]);
         std::string value;
         if (stored && shown == displayText((*stored)[i])) {
@@ -66,7 +67,7 @@ Entry readEntry(CatalogueHandle& store, int record)
 {
     store.goTo(record);
     Entry entry;
-    for (int field = 1; field <= 6; ++field)
+    for (int field = 1; field <= catalogues::entryFieldCount; ++field)
         entry.emplace_back(store.readField(field));
     return entry;
 }
@@ -83,7 +84,8 @@ bool validateBoxes(Browsing& b, const Entry& entry)
     }
     CatalogueHandle& store = b.store;
     store.first();
-    const bool known = store.find([&] { return store.readField(1) == entry[0]; });
+    const bool known =
+        store.find([&] { return store.readField(catalogues::categoryField) == entry[0]; });
     if (known && entry[1].empty()) {
         refuse(b, QStringLiteral("请输入名称名!"), QStringLiteral("错误："), name);
         return false;
@@ -94,8 +96,10 @@ bool validateBoxes(Browsing& b, const Entry& entry)
 // From where validateBoxes stopped: a record with the same category and name.
 bool findDuplicate(CatalogueHandle& store, const Entry& entry)
 {
-    return store.find(
-        [&] { return store.readField(1) == entry[0] && store.readField(2) == entry[1]; });
+    return store.find([&] {
+        return store.readField(catalogues::categoryField) == entry[0] &&
+               store.readField(catalogues::nameField) == entry[1];
+    });
 }
 
 } // namespace

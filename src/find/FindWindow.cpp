@@ -47,13 +47,12 @@ QMargins frameOf(const QWidget& window)
             outer.bottom() - inner.bottom()};
 }
 
-// The catalogues in the order their hits are listed.
+// The databases in the order their hits are listed.
 std::vector<std::string> allCatalogues()
 {
     std::vector<std::string> aliases;
-    for (const catalogues::Catalogue& catalogue : catalogues::browsable())
-        aliases.emplace_back(catalogue.alias);
-    aliases.emplace_back(catalogues::incompatibilityAlias);
+    for (const catalogues::DatabaseName& database : catalogues::databaseNames())
+        aliases.emplace_back(database.alias);
     return aliases;
 }
 

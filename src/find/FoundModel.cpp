@@ -18,9 +18,9 @@ QString oneLine(QString text)
 QString FoundModel::catalogueName(const std::string& alias)
 {
     const catalogues::Catalogue* catalogue = catalogues::byAlias(alias);
-    return catalogue ? QString::fromUtf8(catalogue->displayName.data(),
-                                         static_cast<qsizetype>(catalogue->displayName.size()))
-                     : QStringLiteral("食物相克");
+    const std::string_view name =
+        catalogue ? catalogue->displayName : catalogues::incompatibilityName;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 FoundModel::FoundModel(EntryTexts& texts, QObject* parent)

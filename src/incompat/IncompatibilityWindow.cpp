@@ -156,9 +156,9 @@ bool IncompatibilityWindow::selectTable()
 void IncompatibilityWindow::showRecord()
 {
     CatalogueHandle& store = m_main.store;
-    showText(m_food, store.readField(1));
-    showText(m_other, store.readField(2));
-    showText(m_remarks, store.readField(3));
+    showText(m_food, store.readField(catalogues::pairFoodField));
+    showText(m_other, store.readField(catalogues::pairOtherFoodField));
+    showText(m_remarks, store.readField(catalogues::pairRemarkField));
     m_shownRecord = store.isBeforeFirst() || store.isAfterLast() ? 0 : store.recordNumber();
 }
 
@@ -237,10 +237,10 @@ void IncompatibilityWindow::search()
     }
     CatalogueHandle& store = m_main.store;
     store.first();
-    bool found = findFood(1, wanted);
+    bool found = findFood(catalogues::pairFoodField, wanted);
     if (!found) {
         store.first();
-        found = findFood(2, wanted);
+        found = findFood(catalogues::pairOtherFoodField, wanted);
     }
     if (found) {
         showRecord();
@@ -265,14 +265,14 @@ void IncompatibilityWindow::continueSearch()
     CatalogueHandle& store = m_main.store;
     const int start = store.recordNumber() + 1;
     store.goTo(start);
-    if (findFood(1, wanted)) {
+    if (findFood(catalogues::pairFoodField, wanted)) {
         showRecord();
         m_search->setEnabled(true);
         refreshPosition();
         return;
     }
     store.goTo(start);
-    if (findFood(2, wanted)) {
+    if (findFood(catalogues::pairOtherFoodField, wanted)) {
         showRecord();
         refreshPosition();
         m_search->setEnabled(true);

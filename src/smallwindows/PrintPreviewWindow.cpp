@@ -27,10 +27,20 @@ std::string greeting()
     return text::utf8ToGbk(std::string(28, ' ') + "欢迎您使用Vandrel！\r\n" + rule + "\r\n");
 }
 
-// The labels of fields 2, 1, 3, 4, 5 and 6, as the panel of each layout names them.
-using Labels = std::array<const char*, 6>;
+// The labels of the fields in the order the panels show them, as the panel of
+// each layout names them.
+using Labels = std::array<const char*, catalogues::shownOrder.size()>;
 constexpr Labels recipeLabels{"食疗名称", "食疗分类", "原料", "制作", "服法", "功效"};
 constexpr Labels foodLabels{"食品名称", "食品分类", "营养成分", "营养分析", "食疗须知", "食疗小方"};
+
+// What stands before and after each label: the line break and the spaces.
+struct LabelFrame
+{
+    const char* before;
+    const char* after;
+};
+constexpr std::array<LabelFrame, catalogues::shownOrder.size()> frames{
+    {{"", ""}, {"\r\n", ""}, {"\r\n", "\r\n"}, {"\r\n", ""}, {"\r\n", ""}, {"\r\n  ", ""}}};
 
 } // namespace
 
@@ -65,18 +75,15 @@ void PrintPreviewWindow::showEntry(catalogues::Layout layout, const QStringList&
 
 std::string PrintPreviewWindow::compose(CatalogueHandle& store, catalogues::Layout layout)
 {
-    // Read in the order the panels show them; all as stored.
-    std::string field[7];
-    for (int n : catalogues::shownOrder)
-        field[n] = store.readField(n);
     const Labels& label = layout == catalogues::Layout::Food ? foodLabels : recipeLabels;
-    // Label n with the line break and spaces around it; its field follows.
-    const auto piece = [&label](const char* before, int n, const char* after) {
-        return text::utf8ToGbk(before + std::string(label[n]) + "：" + after);
-    };
-    return greeting() + piece("", 0, "") + field[2] + piece("\r\n", 1, "") + field[1] +
-           piece("\r\n", 2, "\r\n") + field[3] + piece("\r\n", 3, "") + field[4] +
-           piece("\r\n", 4, "") + field[5] + piece("\r\n  ", 5, "") + field[6];
+    // Each label in its frame, then its field as stored.
+    std::string composed = greeting();
+    for (std::size_t i = 0; i < catalogues::shownOrder.size(); ++i) {
+        composed +=
+            text::utf8ToGbk(frames[i].before + std::string(label[i]) + "：" + frames[i].after);
+        composed += store.readField(catalogues::shownOrder[i]);
+    }
+    return composed;
 }
 
 void PrintPreviewWindow::printOn(QPrinter& printer) const

@@ -45,16 +45,26 @@ struct DatabaseName
 // its hits.
 const std::array<DatabaseName, 5>& databaseNames();
 
-// Field 1 the category, field 2 the name; fields 3 to 6 free texts, of which
-// a recipe's field 3 holds its ingredients.
+// Field 1 the category, field 2 the name; fields 3 to 6 free texts, named
+// here for a recipe. A food keeps its nutrients, their analysis, its notes
+// and its small remedies in the same four fields.
 inline constexpr int categoryField = 1;
 inline constexpr int nameField = 2;
 inline constexpr int ingredientsField = 3;
+inline constexpr int preparationField = 4;
+inline constexpr int takingField = 5;
+inline constexpr int effectField = 6;
+inline constexpr int entryFieldCount = 6;
 // An entry's fields in the order the panels show them: name, category, then
 // the four texts.
-inline constexpr std::array<int, 6> shownOrder{nameField, categoryField, 3, 4, 5, 6};
-// A pair of the incompatibility table: its two foods and the remark.
-inline constexpr std::array<int, 3> pairOrder{1, 2, 3};
+inline constexpr std::array<int, entryFieldCount> shownOrder{
+    nameField, categoryField, ingredientsField, preparationField, takingField, effectField};
+// A pair of the incompatibility table: a food, the food not to be eaten with
+// it, and the remark.
+inline constexpr int pairFoodField = 1;
+inline constexpr int pairOtherFoodField = 2;
+inline constexpr int pairRemarkField = 3;
+inline constexpr std::array<int, 3> pairOrder{pairFoodField, pairOtherFoodField, pairRemarkField};
 
 // The personal catalogue's schema (GBK names), which the program creates itself;
 // also the model for the catalogues the data tool builds.
