@@ -2,6 +2,7 @@
 
 #include "DurableFiles.h"
 #include "FileFormat.h"
+#include "PositionKeys.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,49 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The distance between neighbours' positions as they are first written.
-constexpr long long spacing = 1024;
-// Positions stay within ±positionLimit, so that sums and differences of two
-// of them never overflow.
-constexpr long long positionLimit = 1LL << 60;
-
-std::string fieldColumn(int n)
-{
-    return "f" + std::to_string(n);
-}
-
-std::string fieldColumns(int count)
-{
-    std::string columns;
-    for (int n = 1; n <= count; ++n)
-        columns += ", " + fieldColumn(n);
-    return columns;
-}
-
-std::string recordsSchema(const std::string& table, int fieldCount)
-{
-    return "CREATE TABLE " + table +
-           "(pos INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0" +
-           fieldColumns(fieldCount) + ")";
-}
-
-std::string shortTextColumns(const std::vector<FieldDef>& fields)
-{
-    std::string columns;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].kind == FieldKind::Text)
-            columns += ", " + fieldColumn(static_cast<int>(i) + 1);
-    }
-    return columns;
-}
-
-// The keys and short texts of every record, in order, in far fewer pages than
-// the records themselves: what opening a catalogue reads.
-std::string shownIndex(const std::vector<FieldDef>& fields)
-{
-    return "CREATE INDEX records_shown ON records(pos" + shortTextColumns(fields) + ")";
-}
 
 int queryInt(sqlite3* db, const char* sql, bool* ok = nullptr)
 {
@@ -118,8 +76,8 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
                 "; PRAGMA user_version = " + std::to_string(fileformat::currentVersion) +
                 "; CREATE TABLE fields(num INTEGER PRIMARY KEY, name BLOB NOT NULL,"
                 " kind INTEGER NOT NULL, max_length INTEGER NOT NULL); " +
-                recordsSchema("records", static_cast<int>(fields.size())) + "; " +
-                shownIndex(fields);
+                fileformat::recordsSchema("records", static_cast<int>(fields.size())) + "; " +
+                fileformat::shownIndex(fields);
             // Larger pages make long scans cheaper.
             ok = db.exec("PRAGMA page_size = 16384; PRAGMA journal_mode = DELETE") &&
                  db.exec(schema.c_str());
@@ -233,18 +191,8 @@ bool Database::prepare()
     if (version == fileformat::olderVersion && !upgradeFromVersion1())
         return false;
     const int fieldCount = static_cast<int>(m_fields.size());
-    const std::string columns = fieldColumns(fieldCount);
-    m_keptIndex.assign(fieldCount + 1, -1);
-    for (int n = 1; n <= fieldCount; ++n) {
-        if (m_fields[n - 1].kind == FieldKind::Text)
-            m_keptIndex[n] = m_keptCount++;
-    }
-    // Without its index (a file changed by hand) the catalogue is not ours.
-    m_count = sqlite::Statement(handle, "SELECT count(*) FROM records");
-    m_load = sqlite::Statement(handle, "SELECT pos" + shortTextColumns(m_fields) +
-                                           " FROM records INDEXED BY records_shown ORDER BY pos");
-    m_block = sqlite::Statement(handle, "SELECT pos, deleted" + columns +
-                                            " FROM records WHERE pos >= ? ORDER BY pos LIMIT ?");
+    const std::string columns = fileformat::fieldColumns(fieldCount);
+    m_cache.prepare(m_db, m_fields);
     std::string placeholders;
     for (int n = 0; n < fieldCount; ++n)
         placeholders += ", ?";
@@ -256,19 +204,19 @@ bool Database::prepare()
     for (int k = 1; k <= fieldCount; ++k) {
         std::string assignments;
         for (int n = 1; n <= k; ++n)
-            assignments += (n > 1 ? ", " : "") + fieldColumn(n) + " = ?";
+            assignments += (n > 1 ? ", " : "") + fileformat::fieldColumn(n) + " = ?";
         m_update[k] =
             sqlite::Statement(handle, "UPDATE records SET " + assignments + " WHERE pos = ?");
         if (!m_update[k].isValid())
             return false;
     }
-    if (!m_count.isValid() || !m_load.isValid() || !m_block.isValid() || !m_insert.isValid() ||
-        !m_markDeleted.isValid() || !m_move.isValid() || !loadRows())
+    if (!m_cache.isPrepared() || !m_insert.isValid() || !m_markDeleted.isValid() ||
+        !m_move.isValid() || !m_cache.load(m_stop, m_loadProblem))
         return false;
     // The walk read the index only: the first block of records, which is
     // shown first, also tells whether the records' own pages can be read.
     if (count() > 0)
-        m_loadProblem = readWindow(1);
+        m_loadProblem = m_cache.readWindow(1);
     if (m_loadProblem.fault != store::Fault::None)
         return false;
     m_position = 1;
@@ -295,14 +243,15 @@ bool Database::upgradeFromVersion1()
             return false;
         }
     }
-    const std::string columns = fieldColumns(static_cast<int>(m_fields.size()));
+    const std::string columns = fileformat::fieldColumns(static_cast<int>(m_fields.size()));
     const std::string upgrade =
-        recordsSchema("records_upgraded", static_cast<int>(m_fields.size())) +
+        fileformat::recordsSchema("records_upgraded", static_cast<int>(m_fields.size())) +
         "; INSERT INTO records_upgraded(pos, deleted" + columns + ") SELECT recno * " +
-        std::to_string(spacing) + ", deleted" + columns +
+        std::to_string(positionkeys::spacing) + ", deleted" + columns +
         " FROM records ORDER BY recno;"
         " DROP TABLE records; ALTER TABLE records_upgraded RENAME TO records; " +
-        shownIndex(m_fields) + "; PRAGMA user_version = " + std::to_string(fileformat::currentVersion);
+        fileformat::shownIndex(m_fields) +
+        "; PRAGMA user_version = " + std::to_string(fileformat::currentVersion);
     bool ok = false;
     {
         sqlite::Transaction transaction(m_db);
@@ -322,61 +271,10 @@ bool Database::upgradeFromVersion1()
     return ok;
 }
 
-bool Database::loadRows()
-{
-    m_loadProblem = {};
-    m_windowFirst = 0;
-    std::vector<Row> rows;
-    Texts kept;
-    // Counting runs as one step that SQLite doesn't break off for a stop.
-    if (m_stop && m_stop->load())
-        return false;
-    // Counting first is cheap and spares the copies of growing step by step.
-    if (m_count.step() == SQLITE_ROW) {
-        const auto expected = static_cast<std::size_t>(std::max(0LL, m_count.columnInt(0)));
-        rows.reserve(std::min<std::size_t>(expected, INT_MAX));
-        kept.spans.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount);
-        // Room for names of eight characters: pages never written to cost no memory.
-        kept.bytes.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount * 16);
-    }
-    m_count.reset();
-    int rc = SQLITE_OK;
-    while ((rc = m_load.step()) == SQLITE_ROW) {
-        Row row;
-        row.pos = m_load.columnInt(0);
-        row.slot = static_cast<std::uint32_t>(rows.size());
-        if (row.pos < -positionLimit || row.pos > positionLimit ||
-            (!rows.empty() && row.pos <= rows.back().pos) || rows.size() >= INT_MAX) {
-            m_loadProblem = {store::Fault::Order, 0, 0, {}};
-            break;
-        }
-        for (int k = 0; k < m_keptCount; ++k) {
-            int type = SQLITE_NULL;
-            const std::string_view value = m_load.columnBytes(1 + k, type);
-            kept.add(value, type == SQLITE_BLOB || type == SQLITE_TEXT);
-        }
-        rows.push_back(row);
-    }
-    const std::string error = m_db.errorMessage();
-    m_load.reset();
-    if (m_loadProblem.fault == store::Fault::None && rc != SQLITE_DONE)
-        m_loadProblem = {store::Fault::Unreadable, 0, 0, error};
-    if (m_loadProblem.fault != store::Fault::None) {
-        m_rows.clear();
-        m_kept.clear();
-        m_slots = 0;
-        return false;
-    }
-    m_slots = static_cast<std::uint32_t>(rows.size());
-    m_rows = std::move(rows);
-    m_kept = std::move(kept);
-    return true;
-}
-
 void Database::reloadRows()
 {
     touch();
-    if (!loadRows())
+    if (!m_cache.load(m_stop, m_loadProblem))
         damaged(m_loadProblem);
     setPosition(m_position);
 }
@@ -384,90 +282,6 @@ void Database::reloadRows()
 void Database::setPosition(int n)
 {
     m_position = std::clamp(n, 0, count() + 1);
-}
-
-void Database::Texts::clear()
-{
-    bytes.clear();
-    spans.clear();
-    unused = 0;
-}
-
-void Database::Texts::add(std::string_view value, bool isText)
-{
-    spans.push_back({static_cast<std::uint32_t>(bytes.size()),
-                     static_cast<std::uint32_t>(value.size()), isText});
-    bytes += value;
-}
-
-void Database::Texts::replace(std::size_t span, std::string_view value)
-{
-    // The old bytes stay behind until there are as many unused bytes as used
-    // ones: then the texts are packed, so that many rewrites cost linear time
-    // and bounded memory.
-    unused += spans[span].length;
-    spans[span] = {static_cast<std::uint32_t>(bytes.size()), static_cast<std::uint32_t>(value.size()),
-                   true};
-    bytes += value;
-    if (unused <= bytes.size() / 2)
-        return;
-    std::string packed;
-    packed.reserve(bytes.size() - unused);
-    for (Span& each : spans) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(packed.size());
-        packed.append(bytes, each.offset, each.length);
-        each.offset = offset;
-    }
-    bytes = std::move(packed);
-    unused = 0;
-}
-
-store::Problem Database::readWindow(int first)
-{
-    const int fieldCount = static_cast<int>(m_fields.size());
-    const int wanted = std::min(blockSize, count() - first + 1);
-    m_window.clear();
-    m_windowDeleted.clear();
-    m_windowFirst = 0;
-    m_block.bindInt(1, m_rows[first - 1].pos);
-    m_block.bindInt(2, wanted);
-    int got = 0;
-    int rc = SQLITE_OK;
-    while (got < wanted && (rc = m_block.step()) == SQLITE_ROW) {
-        if (m_block.columnInt(0) != m_rows[first - 1 + got].pos)
-            break;
-        m_windowDeleted.push_back(m_block.columnInt(1) != 0);
-        for (int n = 1; n <= fieldCount; ++n) {
-            const int type = m_block.columnType(n + 1);
-            m_window.add(m_block.columnBytes(n + 1), type == SQLITE_BLOB || type == SQLITE_TEXT);
-        }
-        ++got;
-    }
-    const std::string error = m_db.errorMessage();
-    m_block.reset();
-    if (got < wanted) {
-        m_window.clear();
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            return {store::Fault::Gap, first + got, 0, {}};
-        return {store::Fault::Unreadable, first + got, 0, error};
-    }
-    m_windowFirst = first;
-    m_windowRecords = got;
-    return {};
-}
-
-const Database::Texts* Database::windowFor(int& index)
-{
-    const int first = (m_position - 1) / blockSize * blockSize + 1;
-    if (m_windowFirst != first) {
-        const store::Problem problem = readWindow(first);
-        if (problem.fault != store::Fault::None) {
-            damaged(problem);
-            return nullptr;
-        }
-    }
-    index = m_position - first;
-    return index < m_windowRecords ? &m_window : nullptr;
 }
 
 void Database::damaged(const store::Problem& problem)
@@ -486,25 +300,14 @@ bool Database::writable()
 
 std::string_view Database::readField(int n)
 {
-    const int fieldCount = static_cast<int>(m_fields.size());
-    if (n < 1 || n > fieldCount || m_position < 1 || m_position > count() || !m_damage.empty())
+    if (n < 1 || n > static_cast<int>(m_fields.size()) || m_position < 1 || m_position > count() ||
+        !m_damage.empty())
         return {};
-    const Texts* texts = &m_kept;
-    std::size_t span = 0;
-    if (keptIndex(n) >= 0) {
-        span = static_cast<std::size_t>(m_rows[m_position - 1].slot) * m_keptCount + keptIndex(n);
-    } else {
-        int index = 0;
-        texts = windowFor(index);
-        if (!texts)
-            return {};
-        span = static_cast<std::size_t>(index) * fieldCount + n - 1;
-    }
-    if (!texts->spans[span].isText) {
-        damaged({store::Fault::NotText, m_position, n, {}});
-        return {};
-    }
-    return texts->at(span);
+    store::Problem problem;
+    const std::string_view value = m_cache.field(m_position, n, problem);
+    if (problem.fault != store::Fault::None)
+        damaged(problem);
+    return value;
 }
 
 bool Database::scanFields(int fields,
@@ -512,50 +315,7 @@ bool Database::scanFields(int fields,
 {
     if (fields < 1 || fields > static_cast<int>(m_fields.size()) || !m_damage.empty())
         return false;
-    std::vector<std::string_view> values(fields);
-    store::Problem problem;
-    bool allKept = true;
-    for (int n = 1; n <= fields; ++n)
-        allKept = allKept && keptIndex(n) >= 0;
-    if (allKept) {
-        for (int i = 0; i < count() && problem.fault == store::Fault::None; ++i) {
-            const std::size_t first = static_cast<std::size_t>(m_rows[i].slot) * m_keptCount;
-            for (int n = 1; n <= fields; ++n) {
-                const std::size_t span = first + keptIndex(n);
-                if (!m_kept.spans[span].isText)
-                    problem = {store::Fault::NotText, i + 1, n, {}};
-                values[n - 1] = m_kept.at(span);
-            }
-            if (problem.fault == store::Fault::None && !visit(i + 1, values.data()))
-                return true;
-        }
-    } else {
-        if (m_scans.size() <= static_cast<std::size_t>(fields))
-            m_scans.resize(fields + 1);
-        sqlite::Statement& scan = m_scans[fields];
-        if (!scan.isValid())
-            scan = sqlite::Statement(m_db.handle(), "SELECT pos" + fieldColumns(fields) +
-                                                        " FROM records ORDER BY pos");
-        for (int i = 0; i < count() && problem.fault == store::Fault::None; ++i) {
-            const int rc = scan.step();
-            if (rc != SQLITE_ROW || scan.columnInt(0) != m_rows[i].pos) {
-                problem =
-                    rc == SQLITE_ROW || rc == SQLITE_DONE
-                        ? store::Problem{store::Fault::Gap, i + 1, 0, {}}
-                        : store::Problem{store::Fault::Unreadable, i + 1, 0, m_db.errorMessage()};
-                break;
-            }
-            for (int n = 1; n <= fields; ++n) {
-                const int type = scan.columnType(n);
-                if (type != SQLITE_BLOB && type != SQLITE_TEXT)
-                    problem = {store::Fault::NotText, i + 1, n, {}};
-                values[n - 1] = scan.columnBytes(n);
-            }
-            if (problem.fault == store::Fault::None && !visit(i + 1, values.data()))
-                break;
-        }
-        scan.reset();
-    }
+    const store::Problem problem = m_cache.scan(fields, visit);
     if (problem.fault == store::Fault::None)
         return true;
     damaged(problem);
@@ -564,10 +324,13 @@ bool Database::scanFields(int fields,
 
 bool Database::isDeleted()
 {
-    int index = 0;
-    if (m_position < 1 || m_position > count() || !m_damage.empty() || !windowFor(index))
+    if (m_position < 1 || m_position > count() || !m_damage.empty())
         return false;
-    return m_windowDeleted[index] != 0;
+    store::Problem problem;
+    const bool deleted = m_cache.isDeleted(m_position, problem);
+    if (problem.fault != store::Fault::None)
+        damaged(problem);
+    return deleted;
 }
 
 bool Database::fits(const std::vector<std::string>& values)
@@ -633,7 +396,7 @@ bool Database::insertRow(int k, const std::vector<std::string>& values)
     if (!writable() || !fits(values) || faultDue())
         return false;
     long long pos = 0;
-    const bool roomy = freePosition(k, pos);
+    const bool roomy = positionkeys::freeKey(m_cache.rows(), k, pos);
     // Without room between the neighbours, a stretch of them moves apart
     // first, in one unit with the new row.
     if (!roomy && !beginUnit())
@@ -649,17 +412,7 @@ bool Database::insertRow(int k, const std::vector<std::string>& values)
     }
     if (ok) {
         touch();
-        Row row;
-        row.pos = pos;
-        row.slot = m_slots++;
-        for (int n = 1; n <= static_cast<int>(m_fields.size()); ++n) {
-            if (keptIndex(n) >= 0)
-                m_kept.add(n <= static_cast<int>(values.size()) ? std::string_view(values[n - 1])
-                                                                : std::string_view(),
-                           true);
-        }
-        m_rows.insert(m_rows.begin() + k, row);
-        m_windowFirst = 0;
+        m_cache.insert(k, pos, values);
     }
     // A unit that gives up reads the rows back as the file has them.
     if (!roomy)
@@ -667,83 +420,13 @@ bool Database::insertRow(int k, const std::vector<std::string>& values)
     return ok;
 }
 
-bool Database::freePosition(int k, long long& pos) const
-{
-    const int n = count();
-    if (n == 0) {
-        pos = spacing;
-        return true;
-    }
-    // Past either end there is room a spacing away.
-    const long long before = k > 0 ? m_rows[k - 1].pos : m_rows[0].pos - 2 * spacing;
-    const long long after = k < n ? m_rows[k].pos : m_rows[n - 1].pos + 2 * spacing;
-    const long long middle = before + (after - before) / 2;
-    if (after - before < 2 || middle < -positionLimit || middle > positionLimit)
-        return false;
-    pos = middle;
-    return true;
-}
-
 bool Database::respace(int k, long long& pos)
 {
-    // The stretch of rows around k doubles until its positions, with the new
-    // row's, can stand a fair distance apart; past either end of the records
-    // there is room to take.
-    const int n = count();
-    for (long long width = 8;; width *= 2) {
-        const int a = static_cast<int>(std::max<long long>(0, k - width));
-        const int b = static_cast<int>(std::min<long long>(n, k + width));
-        const long long items = b - a + 1;
-        long long low =
-            a > 0 ? m_rows[a - 1].pos : std::max(-positionLimit, m_rows[a].pos - items * spacing);
-        const long long high =
-            b < n ? m_rows[b].pos : std::min(positionLimit, m_rows[b - 1].pos + items * spacing);
-        long long step = (high - low) / (items + 1);
-        if (step < spacing / 16 && !(a == 0 && b == n))
-            continue;
-        if (step < spacing / 16) {
-            // Positions crowded against both limits: spread them all anew.
-            low = -(items + 1) / 2 * spacing;
-            step = spacing;
-        }
-        std::vector<long long> from;
-        std::vector<long long> to;
-        for (long long j = 0; j < items; ++j) {
-            const long long wanted = low + step * (j + 1);
-            if (a + j == k) {
-                pos = wanted;
-                continue;
-            }
-            const Row& row = m_rows[a + j - (a + j > k ? 1 : 0)];
-            from.push_back(row.pos);
-            to.push_back(wanted);
-        }
-        if (!setPositions(from, to))
-            return false;
-        for (std::size_t i = 0; i < to.size(); ++i)
-            m_rows[a + i].pos = to[i];
-        return true;
-    }
-}
-
-bool Database::setPositions(const std::vector<long long>& from, const std::vector<long long>& to)
-{
-    // Old and new keys keep the same order, so rows moving down, taken from
-    // the first, and rows moving up, taken from the last, always move into a
-    // key no other row holds.
-    auto move = [&](std::size_t i) {
-        m_move.bindInt(1, to[i]);
-        m_move.bindInt(2, from[i]);
-        return m_move.run() || failed(m_db.errorMessage());
-    };
-    for (std::size_t i = 0; i < to.size(); ++i) {
-        if (to[i] < from[i] && !move(i))
-            return false;
-    }
-    for (std::size_t i = to.size(); i-- > 0;) {
-        if (to[i] > from[i] && !move(i))
-            return false;
-    }
+    const positionkeys::Respacing respacing = positionkeys::respace(m_cache.rows(), k);
+    pos = respacing.pos;
+    if (!positionkeys::moveKeys(m_move, respacing.from, respacing.to))
+        return failed(m_db.errorMessage());
+    m_cache.setKeys(respacing.first, respacing.to);
     return true;
 }
 
@@ -753,26 +436,14 @@ bool Database::modify(const std::vector<std::string>& values)
         return failed("没有当前记录");
     if (!writable() || !fits(values) || faultDue())
         return false;
-    const Row& row = m_rows[m_position - 1];
     sqlite::Statement& update = m_update[values.size()];
     for (std::size_t i = 0; i < values.size(); ++i)
         update.bindBytes(static_cast<int>(i) + 1, values[i]);
-    update.bindInt(static_cast<int>(values.size()) + 1, row.pos);
+    update.bindInt(static_cast<int>(values.size()) + 1, m_cache.key(m_position));
     if (!update.run())
         return failed(m_db.errorMessage());
     touch();
-    const bool inWindow = m_windowFirst > 0 && m_position >= m_windowFirst &&
-                          m_position < m_windowFirst + m_windowRecords;
-    const std::size_t fieldCount = m_fields.size();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const int n = static_cast<int>(i) + 1;
-        if (keptIndex(n) >= 0)
-            m_kept.replace(static_cast<std::size_t>(row.slot) * m_keptCount + keptIndex(n),
-                           values[i]);
-        if (inWindow)
-            m_window.replace(static_cast<std::size_t>(m_position - m_windowFirst) * fieldCount + i,
-                             values[i]);
-    }
+    m_cache.replace(m_position, values);
     return true;
 }
 
@@ -782,13 +453,11 @@ bool Database::markDeleted()
         return failed("没有当前记录");
     if (!writable() || faultDue())
         return false;
-    m_markDeleted.bindInt(1, m_rows[m_position - 1].pos);
+    m_markDeleted.bindInt(1, m_cache.key(m_position));
     if (!m_markDeleted.run())
         return failed(m_db.errorMessage());
     touch();
-    const int index = m_position - m_windowFirst;
-    if (m_windowFirst > 0 && index >= 0 && index < m_windowRecords)
-        m_windowDeleted[index] = true;
+    m_cache.markDeleted(m_position);
     return true;
 }
 
@@ -813,10 +482,7 @@ bool Database::zap()
         return false;
     if (!m_db.exec("DELETE FROM records"))
         return failed(m_db.errorMessage());
-    m_rows.clear();
-    m_kept.clear();
-    m_slots = 0;
-    m_windowFirst = 0;
+    m_cache.clear();
     m_position = 1;
     return true;
 }

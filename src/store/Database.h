@@ -2,6 +2,7 @@
 
 #include "Damage.h"
 #include "FieldDef.h"
+#include "RecordCache.h"
 #include "Sqlite.h"
 
 #include <atomic>
@@ -14,15 +15,14 @@
 
 // One open database file: its connection, field definitions, records and
 // position. Records are rows of the table `records` in the order of their key
-// `pos`, whose values are sparse, so that a record goes in between two others
-// by writing one row. Record n is the n-th row by `pos`.
+// `pos` (see PositionKeys.h). Record n is the n-th row by `pos`.
 //
 // At open, one walk over the index `records_shown`, which holds the keys and
 // the short text fields (categories, names), reads them for every record into
-// memory: the tree, searches and record numbers then cost no reads. The long
-// memo texts and the deletion marks are read a block of records at a time,
-// when needed. No read lock is held between calls, and writes keep the copies
-// in memory current.
+// memory (see RecordCache.h): the tree, searches and record numbers then cost
+// no reads. The long memo texts and the deletion marks are read a block of
+// records at a time, when needed. No read lock is held between calls, and
+// writes keep the copies in memory current.
 class Database
 {
 public:
@@ -37,7 +37,7 @@ public:
 
     const std::string& alias() const { return m_alias; }
     const std::vector<FieldDef>& fields() const { return m_fields; }
-    int count() const { return static_cast<int>(m_rows.size()); }
+    int count() const { return m_cache.count(); }
     int position() const { return m_position; }
     void setPosition(int n);
 
@@ -71,57 +71,18 @@ public:
     static int faultCountdown;
 
 private:
-    // A record in memory: its row's key and where its short texts are kept.
-    struct Row
-    {
-        long long pos = 0;
-        std::uint32_t slot = 0;
-    };
-    struct Span
-    {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        bool isText = true;
-    };
-    // Texts stored back to back, each found through its span.
-    struct Texts
-    {
-        std::string bytes;
-        std::vector<Span> spans;
-        std::size_t unused = 0; // bytes no span refers to any more
-        void clear();
-        void add(std::string_view value, bool isText);
-        void replace(std::size_t span, std::string_view value);
-        std::string_view at(std::size_t span) const
-        {
-            return std::string_view(bytes).substr(spans[span].offset, spans[span].length);
-        }
-    };
-
     Database() = default;
     bool prepare();
     bool upgradeFromVersion1();
-    // Reads the order and the short texts of every record; false, with the
-    // cause in m_loadProblem, when the records can't be read or their order
-    // is damaged.
-    bool loadRows();
-    // Reads them again after the records changed under the memory copy (a
-    // rolled-back unit); damage when that fails.
+    // Reads the records into memory again after they changed under the copy
+    // (a rolled-back unit); damage when that fails.
     void reloadRows();
     bool fits(const std::vector<std::string>& values);
-    // The texts of all fields of the current record, from the window of
-    // records read with it; nullptr outside the records or when the read
-    // fails.
-    const Texts* windowFor(int& index);
-    // Reads the window of records from `first` on; the problem when it can't.
-    store::Problem readWindow(int first);
     // Writes a new row before row k (0 .. count()) and keeps it in memory.
     bool insertRow(int k, const std::vector<std::string>& values);
-    // A free `pos` between rows k - 1 and k; false when there is no room.
-    bool freePosition(int k, long long& pos) const;
-    // Spreads the `pos` of the rows around k apart to make room before row k.
+    // Spreads the keys of the rows around k apart to make room before row k,
+    // and gives the new row's key.
     bool respace(int k, long long& pos);
-    bool setPositions(const std::vector<long long>& from, const std::vector<long long>& to);
     // True when this write must fail: a test fault is due. Sets lastError().
     bool faultDue();
     bool failed(const std::string& why);
@@ -131,42 +92,25 @@ private:
     void damaged(const store::Problem& problem);
     // False, with the damage as the cause, once the database is damaged.
     bool writable();
-    int keptIndex(int field) const { return m_keptIndex[field]; }
 
     std::string m_alias;
     sqlite::Connection m_db;
     std::vector<FieldDef> m_fields;
     int m_position = 0;
 
-    std::vector<Row> m_rows;      // record n is m_rows[n - 1]
-    std::uint32_t m_slots = 0;    // slots of short texts handed out
-    std::vector<int> m_keptIndex; // [field]: its place among the short texts, or -1
-    int m_keptCount = 0;
-    Texts m_kept; // per slot, one span for each short text field
+    RecordCache m_cache;
 
-    // Every field of up to blockSize records from m_windowFirst on, and
-    // their deletion marks.
-    static constexpr int blockSize = 256;
-    Texts m_window;
-    std::vector<char> m_windowDeleted;
-    int m_windowFirst = 0; // 0: none read
-    int m_windowRecords = 0;
-
-    sqlite::Statement m_count;
-    sqlite::Statement m_load;
-    sqlite::Statement m_block;
     sqlite::Statement m_insert;
     std::vector<sqlite::Statement> m_update; // [k]: overwrite fields 1 .. k
     sqlite::Statement m_markDeleted;
     sqlite::Statement m_move;
-    std::vector<sqlite::Statement> m_scans; // [k]: fields 1 .. k of every record
 
     int m_unitDepth = 0;
     bool m_unitFailed = false;
     std::string m_lastError;
     std::string m_damage;
     store::Problem m_damageProblem;
-    store::Problem m_loadProblem; // why the last loadRows() failed
+    store::Problem m_loadProblem;              // why the records could not be read last
     const std::atomic<bool>* m_stop = nullptr; // set while openFile() may be told to give up
     std::uint64_t m_generation = 0;
 };

@@ -61,4 +61,39 @@ store::Problem checkFields(std::string_view alias, const std::vector<FieldDef>& 
     return {};
 }
 
+std::string fieldColumn(int n)
+{
+    return "f" + std::to_string(n);
+}
+
+std::string fieldColumns(int count)
+{
+    std::string columns;
+    for (int n = 1; n <= count; ++n)
+        columns += ", " + fieldColumn(n);
+    return columns;
+}
+
+std::string shortTextColumns(const std::vector<FieldDef>& fields)
+{
+    std::string columns;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].kind == FieldKind::Text)
+            columns += ", " + fieldColumn(static_cast<int>(i) + 1);
+    }
+    return columns;
+}
+
+std::string recordsSchema(const std::string& table, int fieldCount)
+{
+    return "CREATE TABLE " + table +
+           "(pos INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0" +
+           fieldColumns(fieldCount) + ")";
+}
+
+std::string shownIndex(const std::vector<FieldDef>& fields)
+{
+    return "CREATE INDEX records_shown ON records(pos" + shortTextColumns(fields) + ")";
+}
+
 } // namespace fileformat

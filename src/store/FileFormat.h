@@ -3,6 +3,7 @@
 #include "Damage.h"
 #include "FieldDef.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,5 +32,18 @@ bool readFields(sqlite3* handle, std::vector<FieldDef>& fields);
 // written by earlier versions, or imported from a CSV header, name the same
 // fields differently. A memo's length limits nothing, so it is not compared.
 store::Problem checkFields(std::string_view alias, const std::vector<FieldDef>& fields);
+
+// The column of field n in the table `records`: "fN".
+std::string fieldColumn(int n);
+// ", f1, f2, …" for fields 1 .. count, to follow another column in SQL.
+std::string fieldColumns(int count);
+// ", fN" for each short text field, in field order.
+std::string shortTextColumns(const std::vector<FieldDef>& fields);
+// The records table under the name `table`: the key `pos`, the deletion mark
+// and one column per field.
+std::string recordsSchema(const std::string& table, int fieldCount);
+// The keys and short texts of every record, in order, in far fewer pages than
+// the records themselves: what opening a catalogue reads.
+std::string shownIndex(const std::vector<FieldDef>& fields);
 
 } // namespace fileformat

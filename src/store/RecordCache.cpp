@@ -1,0 +1,288 @@
+#include "RecordCache.h"
+
+#include "FileFormat.h"
+
+#include <algorithm>
+#include <climits>
+
+void RecordCache::prepare(sqlite::Connection& db, const std::vector<FieldDef>& fields)
+{
+    m_db = &db;
+    m_fieldCount = static_cast<int>(fields.size());
+    m_keptIndex.assign(m_fieldCount + 1, -1);
+    for (int n = 1; n <= m_fieldCount; ++n) {
+        if (fields[n - 1].kind == FieldKind::Text)
+            m_keptIndex[n] = m_keptCount++;
+    }
+    // Without its index (a file changed by hand) the catalogue is not ours.
+    sqlite3* handle = db.handle();
+    m_count = sqlite::Statement(handle, "SELECT count(*) FROM records");
+    m_load = sqlite::Statement(handle, "SELECT pos" + fileformat::shortTextColumns(fields) +
+                                           " FROM records INDEXED BY records_shown ORDER BY pos");
+    m_block =
+        sqlite::Statement(handle, "SELECT pos, deleted" + fileformat::fieldColumns(m_fieldCount) +
+                                      " FROM records WHERE pos >= ? ORDER BY pos LIMIT ?");
+}
+
+bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
+{
+    problem = {};
+    m_windowFirst = 0;
+    std::vector<positionkeys::Row> rows;
+    Texts kept;
+    // Counting runs as one step that SQLite doesn't break off for a stop.
+    if (stop && stop->load())
+        return false;
+    // Counting first is cheap and spares the copies of growing step by step.
+    if (m_count.step() == SQLITE_ROW) {
+        const auto expected = static_cast<std::size_t>(std::max(0LL, m_count.columnInt(0)));
+        rows.reserve(std::min<std::size_t>(expected, INT_MAX));
+        kept.spans.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount);
+        // Room for names of eight characters: pages never written to cost no memory.
+        kept.bytes.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount * 16);
+    }
+    m_count.reset();
+    int rc = SQLITE_OK;
+    while ((rc = m_load.step()) == SQLITE_ROW) {
+        positionkeys::Row row;
+        row.pos = m_load.columnInt(0);
+        row.slot = static_cast<std::uint32_t>(rows.size());
+        if (!positionkeys::inRange(row.pos) || (!rows.empty() && row.pos <= rows.back().pos) ||
+            rows.size() >= INT_MAX) {
+            problem = {store::Fault::Order, 0, 0, {}};
+            break;
+        }
+        for (int k = 0; k < m_keptCount; ++k) {
+            int type = SQLITE_NULL;
+            const std::string_view value = m_load.columnBytes(1 + k, type);
+            kept.add(value, type == SQLITE_BLOB || type == SQLITE_TEXT);
+        }
+        rows.push_back(row);
+    }
+    const std::string error = m_db->errorMessage();
+    m_load.reset();
+    if (problem.fault == store::Fault::None && rc != SQLITE_DONE)
+        problem = {store::Fault::Unreadable, 0, 0, error};
+    if (problem.fault != store::Fault::None) {
+        m_rows.clear();
+        m_kept.clear();
+        m_slots = 0;
+        return false;
+    }
+    m_slots = static_cast<std::uint32_t>(rows.size());
+    m_rows = std::move(rows);
+    m_kept = std::move(kept);
+    return true;
+}
+
+void RecordCache::Texts::clear()
+{
+    bytes.clear();
+    spans.clear();
+    unused = 0;
+}
+
+void RecordCache::Texts::add(std::string_view value, bool isText)
+{
+    spans.push_back({static_cast<std::uint32_t>(bytes.size()),
+                     static_cast<std::uint32_t>(value.size()), isText});
+    bytes += value;
+}
+
+void RecordCache::Texts::replace(std::size_t span, std::string_view value)
+{
+    // The old bytes stay behind until there are as many unused bytes as used
+    // ones: then the texts are packed, so that many rewrites cost linear time
+    // and bounded memory.
+    unused += spans[span].length;
+    spans[span] = {static_cast<std::uint32_t>(bytes.size()),
+                   static_cast<std::uint32_t>(value.size()), true};
+    bytes += value;
+    if (unused <= bytes.size() / 2)
+        return;
+    std::string packed;
+    packed.reserve(bytes.size() - unused);
+    for (Span& each : spans) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(packed.size());
+        packed.append(bytes, each.offset, each.length);
+        each.offset = offset;
+    }
+    bytes = std::move(packed);
+    unused = 0;
+}
+
+store::Problem RecordCache::readWindow(int first)
+{
+    const int wanted = std::min(blockSize, count() - first + 1);
+    m_window.clear();
+    m_windowDeleted.clear();
+    m_windowFirst = 0;
+    m_block.bindInt(1, m_rows[first - 1].pos);
+    m_block.bindInt(2, wanted);
+    int got = 0;
+    int rc = SQLITE_OK;
+    while (got < wanted && (rc = m_block.step()) == SQLITE_ROW) {
+        if (m_block.columnInt(0) != m_rows[first - 1 + got].pos)
+            break;
+        m_windowDeleted.push_back(m_block.columnInt(1) != 0);
+        for (int n = 1; n <= m_fieldCount; ++n) {
+            const int type = m_block.columnType(n + 1);
+            m_window.add(m_block.columnBytes(n + 1), type == SQLITE_BLOB || type == SQLITE_TEXT);
+        }
+        ++got;
+    }
+    const std::string error = m_db->errorMessage();
+    m_block.reset();
+    if (got < wanted) {
+        m_window.clear();
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            return {store::Fault::Gap, first + got, 0, {}};
+        return {store::Fault::Unreadable, first + got, 0, error};
+    }
+    m_windowFirst = first;
+    m_windowRecords = got;
+    return {};
+}
+
+const RecordCache::Texts* RecordCache::windowFor(int record, int& index, store::Problem& problem)
+{
+    const int first = (record - 1) / blockSize * blockSize + 1;
+    if (m_windowFirst != first) {
+        problem = readWindow(first);
+        if (problem.fault != store::Fault::None)
+            return nullptr;
+    }
+    index = record - first;
+    return index < m_windowRecords ? &m_window : nullptr;
+}
+
+std::string_view RecordCache::field(int record, int n, store::Problem& problem)
+{
+    const Texts* texts = &m_kept;
+    std::size_t span = 0;
+    if (keptIndex(n) >= 0) {
+        span = static_cast<std::size_t>(m_rows[record - 1].slot) * m_keptCount + keptIndex(n);
+    } else {
+        int index = 0;
+        texts = windowFor(record, index, problem);
+        if (!texts)
+            return {};
+        span = static_cast<std::size_t>(index) * m_fieldCount + n - 1;
+    }
+    if (!texts->spans[span].isText) {
+        problem = {store::Fault::NotText, record, n, {}};
+        return {};
+    }
+    return texts->at(span);
+}
+
+bool RecordCache::isDeleted(int record, store::Problem& problem)
+{
+    int index = 0;
+    if (!windowFor(record, index, problem))
+        return false;
+    return m_windowDeleted[index] != 0;
+}
+
+store::Problem RecordCache::scan(int fields,
+                                 const std::function<bool(int, const std::string_view*)>& visit)
+{
+    std::vector<std::string_view> values(fields);
+    store::Problem problem;
+    bool allKept = true;
+    for (int n = 1; n <= fields; ++n)
+        allKept = allKept && keptIndex(n) >= 0;
+    if (allKept) {
+        for (int i = 0; i < count() && problem.fault == store::Fault::None; ++i) {
+            const std::size_t first = static_cast<std::size_t>(m_rows[i].slot) * m_keptCount;
+            for (int n = 1; n <= fields; ++n) {
+                const std::size_t span = first + keptIndex(n);
+                if (!m_kept.spans[span].isText)
+                    problem = {store::Fault::NotText, i + 1, n, {}};
+                values[n - 1] = m_kept.at(span);
+            }
+            if (problem.fault == store::Fault::None && !visit(i + 1, values.data()))
+                return {};
+        }
+    } else {
+        if (m_scans.size() <= static_cast<std::size_t>(fields))
+            m_scans.resize(fields + 1);
+        sqlite::Statement& scan = m_scans[fields];
+        if (!scan.isValid())
+            scan =
+                sqlite::Statement(m_db->handle(), "SELECT pos" + fileformat::fieldColumns(fields) +
+                                                      " FROM records ORDER BY pos");
+        for (int i = 0; i < count() && problem.fault == store::Fault::None; ++i) {
+            const int rc = scan.step();
+            if (rc != SQLITE_ROW || scan.columnInt(0) != m_rows[i].pos) {
+                problem =
+                    rc == SQLITE_ROW || rc == SQLITE_DONE
+                        ? store::Problem{store::Fault::Gap, i + 1, 0, {}}
+                        : store::Problem{store::Fault::Unreadable, i + 1, 0, m_db->errorMessage()};
+                break;
+            }
+            for (int n = 1; n <= fields; ++n) {
+                const int type = scan.columnType(n);
+                if (type != SQLITE_BLOB && type != SQLITE_TEXT)
+                    problem = {store::Fault::NotText, i + 1, n, {}};
+                values[n - 1] = scan.columnBytes(n);
+            }
+            if (problem.fault == store::Fault::None && !visit(i + 1, values.data()))
+                break;
+        }
+        scan.reset();
+    }
+    return problem;
+}
+
+void RecordCache::insert(int k, long long pos, const std::vector<std::string>& values)
+{
+    positionkeys::Row row;
+    row.pos = pos;
+    row.slot = m_slots++;
+    for (int n = 1; n <= m_fieldCount; ++n) {
+        if (keptIndex(n) >= 0)
+            m_kept.add(n <= static_cast<int>(values.size()) ? std::string_view(values[n - 1])
+                                                            : std::string_view(),
+                       true);
+    }
+    m_rows.insert(m_rows.begin() + k, row);
+    m_windowFirst = 0;
+}
+
+void RecordCache::setKeys(int first, const std::vector<long long>& to)
+{
+    for (std::size_t i = 0; i < to.size(); ++i)
+        m_rows[first + i].pos = to[i];
+}
+
+void RecordCache::replace(int record, const std::vector<std::string>& values)
+{
+    const positionkeys::Row& row = m_rows[record - 1];
+    const bool inWindow =
+        m_windowFirst > 0 && record >= m_windowFirst && record < m_windowFirst + m_windowRecords;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        if (keptIndex(n) >= 0)
+            m_kept.replace(static_cast<std::size_t>(row.slot) * m_keptCount + keptIndex(n),
+                           values[i]);
+        if (inWindow)
+            m_window.replace(static_cast<std::size_t>(record - m_windowFirst) * m_fieldCount + i,
+                             values[i]);
+    }
+}
+
+void RecordCache::markDeleted(int record)
+{
+    const int index = record - m_windowFirst;
+    if (m_windowFirst > 0 && index >= 0 && index < m_windowRecords)
+        m_windowDeleted[index] = true;
+}
+
+void RecordCache::clear()
+{
+    m_rows.clear();
+    m_kept.clear();
+    m_slots = 0;
+    m_windowFirst = 0;
+}
