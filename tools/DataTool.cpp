@@ -44,9 +44,9 @@ std::string stagingAlias(const std::string& alias)
 
 void removeDatabase(const std::string& alias)
 {
-    std::error_code error;
-    fs::remove(databaseFile(alias), error);
-    fs::remove(databaseFile(alias) + "-journal", error);
+    std::string ignored;
+    durable::remove(databaseFile(alias), ignored);
+    durable::remove(databaseFile(alias) + "-journal", ignored);
 }
 
 bool readFile(const std::string& path, std::string& bytes)
@@ -135,9 +135,7 @@ bool moveIntoPlace(const std::string& staging, const std::string& target, bool r
     if (replace)
         return durable::rename(databaseFile(staging), target, true, why);
     // Unlike a rename, a link refuses a file that has appeared meanwhile.
-    std::error_code error;
-    fs::create_hard_link(databaseFile(staging), target, error);
-    return !error && durable::syncFolder(durable::folderOf(target), why);
+    return durable::link(databaseFile(staging), target, why);
 }
 
 // UTF-8 for a GBK text, or nothing when the text would not come back the same

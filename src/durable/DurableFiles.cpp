@@ -18,6 +18,21 @@ StepHook& hook()
     return installed;
 }
 
+Recorder* recorder = nullptr;
+
+void record(Step step, const std::string& path, const std::string& from = {})
+{
+    if (recorder)
+        recorder->done(step, path, from);
+}
+
+// Drops a new file whose writing failed; its folder was never flushed with it.
+void discard(const std::string& path)
+{
+    if (::unlink(path.c_str()) == 0)
+        record(Step::Remove, path);
+}
+
 bool failed(std::string& error, int code = errno)
 {
     error = std::strerror(code);
@@ -79,6 +94,16 @@ void setStepHook(StepHook installed)
     hook() = std::move(installed);
 }
 
+void setRecorder(Recorder* installed)
+{
+    recorder = installed;
+}
+
+void recordDone(Step step, const std::string& path, const std::string& from)
+{
+    record(step, path, from);
+}
+
 bool allowed(Step step, const std::string& path, std::string& error)
 {
     if (!hook())
@@ -102,6 +127,7 @@ bool syncFile(const std::string& path, std::string& error)
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen() || ::fsync(file.get()) != 0)
         return failed(error);
+    record(Step::SyncFile, path);
     return true;
 }
 
@@ -116,6 +142,7 @@ bool syncFolder(const std::string& path, std::string& error)
     // say EINVAL) keeps its names by other means.
     if (::fsync(folder.get()) != 0 && errno != EINVAL)
         return failed(error);
+    record(Step::SyncFolder, path);
     return true;
 }
 
@@ -123,17 +150,19 @@ bool rename(const std::string& from, const std::string& to, bool replace, std::s
 {
     if (!allowed(Step::Rename, to, error))
         return false;
-    if (replace) {
-        if (std::rename(from.c_str(), to.c_str()) != 0)
-            return failed(error);
-    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (replace ? std::rename(from.c_str(), to.c_str()) == 0
+                : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        record(Step::Rename, to, from);
+    } else {
         // File systems without that flag: a link, too, refuses an existing name.
-        if (errno != EINVAL)
+        if (replace || errno != EINVAL)
             return failed(error);
         if (::link(from.c_str(), to.c_str()) != 0)
             return failed(error);
+        record(Step::Link, to, from);
         if (::unlink(from.c_str()) != 0)
             return failed(error);
+        record(Step::Remove, from);
     }
     const std::string folder = folderOf(to);
     if (!syncFolder(folder, error))
@@ -147,6 +176,7 @@ bool link(const std::string& from, const std::string& to, std::string& error)
         return false;
     if (::link(from.c_str(), to.c_str()) != 0)
         return failed(error);
+    record(Step::Link, to, from);
     return syncFolder(folderOf(to), error);
 }
 
@@ -166,6 +196,7 @@ bool remove(const std::string& path, std::string& error)
         return false;
     if (std::remove(path.c_str()) != 0)
         return errno == ENOENT || failed(error);
+    record(Step::Remove, path);
     return syncFolder(folderOf(path), error);
 }
 
@@ -175,6 +206,7 @@ bool makeFolder(const std::string& path, std::string& error)
         return false;
     if (::mkdir(path.c_str(), 0777) != 0)
         return failed(error);
+    record(Step::MakeFolder, path);
     return syncFolder(folderOf(path), error);
 }
 
@@ -187,12 +219,13 @@ bool writeNew(const std::string& path, std::string_view bytes, std::string& erro
         return failed(error);
     if (!writeAll(file.get(), bytes.data(), bytes.size()) || !file.close()) {
         failed(error);
-        ::unlink(path.c_str());
+        discard(path);
         return false;
     }
+    record(Step::Write, path);
     if (syncFile(path, error))
         return true;
-    ::unlink(path.c_str());
+    discard(path);
     return false;
 }
 
@@ -202,13 +235,16 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
     const std::string name = path.substr(path.find_last_of('/') + 1);
     // A name no reader looks for; one left by a killed write is ours to drop.
     const std::string part = (folder == "." ? "" : folder + "/") + "." + name + ".0.part";
-    if (exists(part) && ::unlink(part.c_str()) != 0)
-        return failed(error);
+    if (exists(part)) {
+        if (::unlink(part.c_str()) != 0)
+            return failed(error);
+        record(Step::Remove, part);
+    }
     if (!writeNew(part, bytes, error))
         return false;
     if (rename(part, path, true, error))
         return true;
-    ::unlink(part.c_str());
+    discard(part);
     return false;
 }
 
@@ -244,12 +280,13 @@ bool copyFile(const std::string& source, const std::string& target, std::string&
     ok = ok && ::fchmod(out.get(), mode) == 0 && out.close();
     if (!ok) {
         failed(error);
-        ::unlink(target.c_str());
+        discard(target);
         return false;
     }
+    record(Step::Copy, target, source);
     if (syncFile(target, error))
         return true;
-    ::unlink(target.c_str());
+    discard(target);
     return false;
 }
 

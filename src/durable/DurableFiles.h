@@ -74,4 +74,20 @@ void setStepHook(StepHook hook);
 // hook whether it may run. False, with the cause, when the hook fails it.
 bool allowed(Step step, const std::string& path, std::string& error);
 
+// For tests: told of every step once it is done, in the order they were
+// done, so that a test can rebuild what a crash after any of them leaves.
+// `from` is the source of a copy, rename or link, empty for other steps.
+class Recorder
+{
+public:
+    virtual ~Recorder() = default;
+    virtual void done(Step step, const std::string& path, const std::string& from) = 0;
+};
+
+// None (the default): nothing is recorded.
+void setRecorder(Recorder* recorder);
+
+// For a step done by other code (SQLite's copy of a database), once it is done.
+void recordDone(Step step, const std::string& path, const std::string& from = {});
+
 } // namespace durable

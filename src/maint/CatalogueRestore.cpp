@@ -382,9 +382,12 @@ Outcome Run::tidyUndone()
 {
     for (const Plan::Item& item : m_plan.items)
         Moves(m_work, item).removeTemporary();
+    // The safety copies of a restore that changed nothing: files, then the folder.
+    const QDir safety(safetyPath());
     std::string ignored;
-    if (QDir(safetyPath()).removeRecursively())
-        durable::syncFolder(durable::folderOf(native(safetyPath())), ignored);
+    for (const QString& name : safety.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        durable::remove(native(safety.filePath(name)), ignored);
+    durable::remove(native(safety.path()), ignored);
     return outcome(Result::Undone);
 }
 

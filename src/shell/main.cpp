@@ -4,10 +4,10 @@
 #include "Dialogs.h"
 #include "FailureCause.h"
 #include "FolderLock.h"
+#include "FolderStart.h"
 #include "MainController.h"
 #include "MainWindow.h"
 #include "CatalogueHandle.h"
-#include "UnfinishedWork.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,13 +73,10 @@ int main(int argc, char** argv)
     // read-only.
     ProgramState state;
     FolderLock lock(QDir::currentPath());
-    if (!takeFolderLock(lock, state))
-        return 1;
     // A backup or restore cut short is dealt with before any catalogue is read
-    // or a missing one brought in; a folder that can't be written must wait.
-    if (!state.readOnly)
-        unfinishedwork::report(nullptr, QDir::currentPath(),
-                               unfinishedwork::finish(QDir::currentPath()));
+    // or a missing one brought in.
+    if (!startInFolder(lock, state))
+        return 1;
     // The first start in the user's folder brings the shipped catalogues in;
     // a later one adds only what is missing, so nothing of the user's is lost.
     QString fillError;

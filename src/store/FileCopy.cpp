@@ -61,10 +61,12 @@ bool copyDatabase(const std::string& source, const std::string& target, std::str
         rc = SQLITE_ERROR;
     }
     if (rc != SQLITE_OK) {
-        std::filesystem::remove(target, exists);
-        std::filesystem::remove(target + "-journal", exists);
+        std::string ignored;
+        durable::remove(target, ignored);
+        durable::remove(target + "-journal", ignored);
         return false;
     }
+    durable::recordDone(durable::Step::Copy, target, source);
     return true;
 }
 
