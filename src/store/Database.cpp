@@ -3,14 +3,17 @@
 #include "DurableFiles.h"
 #include "FileFormat.h"
 #include "PositionKeys.h"
+#include "TemporaryNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -58,14 +61,19 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
         why = "写入失败（测试故障）";
         return false;
     }
-    // Build the file under a temporary name so that no half-made catalogue is
-    // ever seen under the real one; the name is unique to this process and
-    // call, so that two programs creating the same file at once never share,
-    // delete or link each other's half-made file.
-    static int calls = 0;
-    const std::string temporary =
-        path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++calls);
-    std::filesystem::remove(temporary, error);
+    // The file is built under a temporary name, so that no half-made
+    // catalogue is ever seen under the real one; a crash leaves a name that
+    // the next start clears away. Two programs creating the same file at once
+    // each get a name of their own.
+    const QFileInfo target(QFile::decodeName(path.c_str()));
+    QString unwritten;
+    const QString staged =
+        temporarynames::writeNew(target.dir(), target.fileName(), {}, unwritten);
+    if (staged.isEmpty()) {
+        why = unwritten.toStdString();
+        return false;
+    }
+    const std::string temporary = QFile::encodeName(staged).toStdString();
     bool ok = false;
     why = "无法建立文件";
     {
@@ -95,19 +103,13 @@ bool Database::createFile(const std::string& path, const std::vector<FieldDef>& 
                 why = db.errorMessage();
         }
     }
-    // A link fails when the target exists, so a file made meanwhile is kept.
-    if (ok) {
-        std::filesystem::create_hard_link(temporary, path, error);
-        ok = !error;
-        if (error)
-            why = error.message();
-    }
-    // The folder is flushed after the link, so that a power cut can't lose
-    // the new file, and after the removal. A temporary that can't be removed
-    // leaves the catalogue made all the same.
-    if (ok)
-        ok = durable::syncFolder(durable::folderOf(path), why);
+    // Flushed whole before it takes its name. A link fails when the target
+    // exists, so a file made meanwhile is kept.
+    ok = ok && durable::syncFile(temporary, why) && durable::link(temporary, path, why);
+    // A temporary that can't be removed leaves the catalogue made all the
+    // same; the next start removes it.
     std::string leftover;
+    durable::remove(temporary + "-journal", leftover);
     durable::remove(temporary, leftover);
     return ok;
 }

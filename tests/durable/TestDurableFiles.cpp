@@ -3,6 +3,7 @@
 #include "FileCopy.h"
 #include "CatalogueHandle.h"
 #include "StoreFixture.h"
+#include "TemporaryNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,15 +135,24 @@ void TestDurableFiles::createdCatalogueIsFlushed()
     StepRecorder recorder;
     CatalogueHandle store;
     QVERIFY(store.create("wdsj", catalogues::personalSchema()));
-    // The link that makes the file is flushed in its folder, and so is the
-    // removal of the temporary it was made under.
-    const int link = recorder.find(durable::Step::SyncFolder, ".");
-    QVERIFY(link >= 0);
-    const int removal = recorder.find(durable::Step::Remove, "", link);
+    // Made under a hidden name that is no catalogue's and that the next start
+    // clears away, flushed whole right before it is linked to its own name.
+    // The link is flushed in its folder, and so is the removal of the
+    // temporary.
+    const int written = recorder.find(durable::Step::Write, "");
+    QVERIFY(written >= 0);
+    const std::string temporary = recorder.steps[written].path;
+    const QString name = QFileInfo(QString::fromStdString(temporary)).fileName();
+    QVERIFY2(temporarynames::isLeftover(name) && !name.endsWith(".edb"), qPrintable(name));
+    const int link = recorder.find(durable::Step::Link, "wdsj.edb", written);
+    QVERIFY(link > written);
+    QCOMPARE(recorder.steps.value(link - 1).step, durable::Step::SyncFile);
+    QCOMPARE(recorder.steps.value(link - 1).path, temporary);
+    QCOMPARE(recorder.steps.value(link + 1).step, durable::Step::SyncFolder);
+    const int removal = recorder.find(durable::Step::Remove, temporary, link);
     QVERIFY(removal > link);
-    QVERIFY(QString::fromStdString(recorder.steps[removal].path).startsWith("wdsj.edb.new-"));
     QCOMPARE(recorder.steps.value(removal + 1).step, durable::Step::SyncFolder);
-    QCOMPARE(QDir().entryList(QDir::Files), QStringList{"wdsj.edb"});
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{"wdsj.edb"});
 }
 
 void TestDurableFiles::copyKeepsModeAndIsFlushed()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace temporarynames {
@@ -14,6 +15,20 @@ QString pathFor(const QDir& dir, const QString& name, const QString& kind)
         const QString candidate = QStringLiteral(".%1.%2.%3").arg(name).arg(n).arg(kind);
         if (!dir.exists(candidate) && !dir.exists(candidate + QStringLiteral("-journal")))
             return dir.filePath(candidate);
+    }
+}
+
+QString writeNew(const QDir& dir, const QString& name, const QByteArray& bytes, QString& error)
+{
+    for (;;) {
+        const QString path = pathFor(dir, name, QStringLiteral("part"));
+        std::string why;
+        if (durable::writeNew(QFile::encodeName(path).toStdString(), bytes.toStdString(), why))
+            return path;
+        if (!QFileInfo::exists(path)) {
+            error = QString::fromLocal8Bit(why);
+            return {};
+        }
     }
 }
 
