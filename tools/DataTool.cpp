@@ -8,7 +8,12 @@
 #include "CsvWriter.h"
 #include "DurableFiles.h"
 #include "CatalogueHandle.h"
+#include "Database.h"
+#include "TemporaryNames.h"
 #include "Text.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <filesystem>
 #include <fstream>
@@ -36,17 +41,21 @@ int usageError(std::ostream& err, const std::string& problem)
     return exitUsageError;
 }
 
-// Not a plain alias, so no catalogue the user names can collide with it.
-std::string stagingAlias(const std::string& alias)
+// A hidden name that no catalogue has and that nothing takes for one; one
+// left by a killed import is cleared away by the next start of the program.
+std::string stagingFile(const std::string& target)
 {
-    return alias + ".importing";
+    const QString path = temporarynames::pathFor(QDir(QStringLiteral(".")),
+                                                 QFile::decodeName(target.c_str()),
+                                                 QStringLiteral("part"));
+    return QFile::encodeName(path).toStdString();
 }
 
-void removeDatabase(const std::string& alias)
+void removeStaging(const std::string& staging)
 {
     std::string ignored;
-    durable::remove(databaseFile(alias), ignored);
-    durable::remove(databaseFile(alias) + "-journal", ignored);
+    durable::remove(staging, ignored);
+    durable::remove(staging + "-journal", ignored);
 }
 
 bool readFile(const std::string& path, std::string& bytes)
@@ -68,7 +77,7 @@ std::string fieldLabel(std::size_t index, const FieldDef& field)
     return "field " + std::to_string(index + 1) + " (" + text::gbkToUtf8(field.name) + ")";
 }
 
-std::optional<ImportError> storeRecords(CatalogueHandle& store, CsvReader& reader,
+std::optional<ImportError> storeRecords(Database& store, CsvReader& reader,
                                         const std::vector<FieldDef>& fields, int& count)
 {
     std::vector<std::string> values;
@@ -93,8 +102,8 @@ std::optional<ImportError> storeRecords(CatalogueHandle& store, CsvReader& reade
     return std::nullopt;
 }
 
-// Fills the new catalogue `staging` from the CSV text, all records in one
-// transaction.
+// Makes the new catalogue file `staging` for `alias` from the CSV text, all
+// records in one transaction.
 std::optional<ImportError> buildCatalogue(const std::string& staging, const std::string& alias,
                                           std::string_view csvText, int& count)
 {
@@ -112,14 +121,19 @@ std::optional<ImportError> buildCatalogue(const std::string& staging, const std:
                                " fields, catalogue " + alias + " takes " +
                                std::to_string(catalogues::schemaFor(alias).size())};
 
-    CatalogueHandle store;
-    if (!store.create(staging, fields) || !store.open(staging))
-        return ImportError{0, "cannot create " + databaseFile(staging)};
-    CatalogueHandle::WriteScope scope(store);
-    if (auto failure = storeRecords(store, reader, fields, count))
+    std::string why;
+    store::Problem problem;
+    if (!Database::createFile(staging, fields, why))
+        return ImportError{0, "cannot create " + staging + ": " + why};
+    const std::shared_ptr<Database> store = Database::openFile(alias, staging, problem);
+    if (!store || !store->beginUnit())
+        return ImportError{0, "cannot create " + staging};
+    if (auto failure = storeRecords(*store, reader, fields, count)) {
+        store->endUnit(false);
         return failure;
-    if (!scope.commit())
-        return ImportError{0, "cannot write " + databaseFile(staging)};
+    }
+    if (!store->endUnit(true))
+        return ImportError{0, "cannot write " + staging};
     return std::nullopt;
 }
 
@@ -133,9 +147,9 @@ bool moveIntoPlace(const std::string& staging, const std::string& target, bool r
     if (!durable::remove(target + "-journal", why))
         return false;
     if (replace)
-        return durable::rename(databaseFile(staging), target, true, why);
+        return durable::rename(staging, target, true, why);
     // Unlike a rename, a link refuses a file that has appeared meanwhile.
-    return durable::link(databaseFile(staging), target, why);
+    return durable::link(staging, target, why);
 }
 
 // UTF-8 for a GBK text, or nothing when the text would not come back the same
@@ -323,13 +337,12 @@ int importCatalogue(const std::string& alias, const std::string& csvPath, bool r
         return exitDataError;
     }
 
-    const std::string staging = stagingAlias(alias);
-    removeDatabase(staging);
+    const std::string staging = stagingFile(target);
     int count = 0;
     std::optional<ImportError> failure = buildCatalogue(staging, alias, csv.text, count);
     if (!failure && !moveIntoPlace(staging, target, replace))
-        failure = ImportError{0, "cannot move " + databaseFile(staging) + " to " + target};
-    removeDatabase(staging);
+        failure = ImportError{0, "cannot move " + staging + " to " + target};
+    removeStaging(staging);
     if (failure) {
         err << program;
         if (failure->line > 0)
