@@ -1,76 +1,163 @@
 #include "FolderLock.h"
 
 #include "Dialogs.h"
+#include "DurableFiles.h"
 #include "FailureCause.h"
 #include "ProgramState.h"
+#include "TemporaryNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
-// QLockFile keeps the system's error to itself: a small file written in the
-// folder, and removed again, runs into the same one.
-QString writeProblem(const QString& folder)
+const QString lockName = QStringLiteral(".vandrel.lock");
+
+std::string native(const QString& path)
 {
-    QByteArray path =
-        QFile::encodeName(QDir(folder).filePath(QStringLiteral(".vandrel-probe-XXXXXX")));
-    int error = 0;
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        // About what the lock file holds: a process number, a name and a host.
-        const char bytes[128] = {};
-        errno = 0;
-        if (::write(fd, bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes) ||
-            ::fsync(fd) != 0)
-            error = errno ? errno : ENOSPC; // a short write: no room for the rest
-        ::close(fd);
-        ::unlink(path.constData());
-    }
-    return error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("原因不明");
+    return QFile::encodeName(path).toStdString();
+}
+
+// The name of the program running as `pid`, as QLockFile writes and checks
+// it; empty when the system does not say.
+QString programName(qint64 pid)
+{
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    // A program whose file was replaced by an update while it runs.
+    const QString replaced = QStringLiteral(" (deleted)");
+    if (path.endsWith(replaced))
+        path.chop(replaced.size());
+    return QFileInfo(path).fileName();
+}
+
+QByteArray lockContents()
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    return QByteArray::number(pid) + '\n' + programName(pid).toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+           QSysInfo::bootUniqueId() + '\n';
+}
+
+enum class Owner
+{
+    None,  // no lock there
+    Alive, // a program that runs, or one on another host, which can't be asked
+    Gone,  // its program ended on this host without removing it
+};
+
+Owner ownerOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists() ? Owner::Alive : Owner::None;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).toLongLong(&ok);
+    // Half written by an older version, which writes the lock file in place.
+    if (!ok || pid <= 0)
+        return Owner::Alive;
+    const QByteArray host = lines.value(2);
+    const QByteArray machine = lines.value(3);
+    const QByteArray boot = lines.value(4);
+    bool sameHost = host.isEmpty() || host == QSysInfo::machineHostName().toUtf8();
+    if (!machine.isEmpty() && !QSysInfo::machineUniqueId().isEmpty())
+        sameHost = machine == QSysInfo::machineUniqueId();
+    if (!sameHost)
+        return Owner::Alive;
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+        return Owner::Gone;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return Owner::Gone;
+    // The number taken by another program since.
+    const QString running = programName(pid);
+    if (!running.isEmpty() && running != QString::fromUtf8(lines.value(1)))
+        return Owner::Gone;
+    return Owner::Alive;
 }
 
 } // namespace
 
 FolderLock::FolderLock(const QString& folder)
-    : m_folder(folder), m_lock(QDir(folder).filePath(QStringLiteral(".vandrel.lock")))
+    : m_folder(folder), m_path(QDir(folder).filePath(lockName))
 {
-    m_lock.setStaleLockTime(0);
+}
+
+FolderLock::~FolderLock()
+{
+    std::string ignored;
+    if (m_held)
+        durable::remove(native(m_path), ignored);
 }
 
 FolderLock::Outcome FolderLock::take()
 {
     m_cause.clear();
-    if (m_lock.tryLock())
-        return Outcome::Locked;
-    // A lock left by a crash that could not be taken over is no program:
-    // the folder refused its removal.
-    if (m_lock.error() == QLockFile::LockFailedError && !isStale())
-        return Outcome::HeldByAnother;
-    m_cause = writeProblem(m_folder);
-    return Outcome::CannotWrite;
+    // Written whole under a name of its own, then linked into place: no
+    // program ever reads a lock half written, and a folder that can't take
+    // one is found before a dead program's lock is touched.
+    const QString written =
+        temporarynames::writeNew(QDir(m_folder), lockName, lockContents(), m_cause);
+    if (written.isEmpty())
+        return Outcome::CannotWrite;
+    const Outcome outcome = placeLock(written);
+    std::string ignored;
+    durable::remove(native(written), ignored);
+    return outcome;
 }
 
-bool FolderLock::isStale() const
+FolderLock::Outcome FolderLock::placeLock(const QString& written)
 {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!m_lock.getLockInfo(&pid, &host, &application) || pid <= 0)
-        return false;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    std::string why;
+    const auto cannotWrite = [&] {
+        m_cause = QString::fromLocal8Bit(why);
+        return Outcome::CannotWrite;
+    };
+    // A dead program's lock moved aside, the link is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Unlike a rename, a link never replaces a lock that is there.
+        if (durable::link(native(written), native(m_path), why)) {
+            m_held = true;
+            return Outcome::Locked;
+        }
+        if (durable::sameFile(native(written), native(m_path))) {
+            // In place, but its folder could not be flushed.
+            std::string ignored;
+            durable::remove(native(m_path), ignored);
+            return cannotWrite();
+        }
+        const Owner owner = ownerOf(m_path);
+        if (owner == Owner::Alive)
+            return Outcome::HeldByAnother;
+        if (owner == Owner::None && why != std::strerror(EEXIST))
+            return cannotWrite();
+        if (owner == Owner::Gone && !moveAside(why))
+            return cannotWrite();
+    }
+    // Other programs keep taking the folder and leaving it.
+    return Outcome::HeldByAnother;
+}
+
+// A dead program's lock is renamed to a name of ours before it is dropped,
+// and looked at again there: when another program took the folder over
+// between the first look and the rename, it was that one's lock, which goes
+// back.
+bool FolderLock::moveAside(std::string& why)
+{
+    const QString aside = temporarynames::pathFor(QDir(m_folder), lockName, QStringLiteral("old"));
+    if (!durable::rename(native(m_path), native(aside), false, why))
+        return !QFileInfo::exists(m_path); // another program moved it first
+    std::string ignored;
+    if (ownerOf(aside) == Owner::Alive)
+        durable::link(native(aside), native(m_path), ignored);
+    return durable::remove(native(aside), why);
 }
 
 bool takeFolderLock(FolderLock& lock, ProgramState& state)

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
+
+#include <string>
 
 struct ProgramState;
 
 // The working folder's lock: one program per folder, as a second one would
-// write the same catalogues. The lock names its owner's process, so one left
-// by a crash is taken over. Held until the object goes.
+// write the same catalogues. The lock file ".vandrel.lock" names its owner as
+// QLockFile does (process number, program, host, machine and boot), so that
+// the lock of an older version is understood, and one whose program is gone
+// from this host is taken over. Held until the object goes.
 class FolderLock final
 {
 public:
@@ -19,6 +22,9 @@ public:
     };
 
     explicit FolderLock(const QString& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
 
     Outcome take();
     const QString& folder() const { return m_folder; }
@@ -27,10 +33,12 @@ public:
     const QString& cause() const { return m_cause; }
 
 private:
-    bool isStale() const;
+    Outcome placeLock(const QString& written);
+    bool moveAside(std::string& why);
 
     QString m_folder;
-    QLockFile m_lock;
+    QString m_path;
+    bool m_held = false;
     QString m_cause;
 };
 

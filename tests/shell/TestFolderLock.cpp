@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -70,6 +73,7 @@ private slots:
     void take_data();
     void take();
     void releasedWithTheObject();
+    void understoodByQLockFile();
 };
 
 void TestFolderLock::take_data()
@@ -164,6 +168,34 @@ void TestFolderLock::releasedWithTheObject()
     QVERIFY(!QFile::exists(dir.filePath(".vandrel.lock")));
     FolderLock next(dir.path());
     QCOMPARE(next.take(), FolderLock::Outcome::Locked);
+}
+
+// The lock of an older version, written by QLockFile, holds the folder; and
+// that version, finding ours, takes it for a live program's.
+void TestFolderLock::understoodByQLockFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(".vandrel.lock");
+    {
+        QLockFile older(path);
+        QVERIFY(older.tryLock());
+        FolderLock lock(dir.path());
+        QCOMPARE(lock.take(), FolderLock::Outcome::HeldByAnother);
+    }
+    FolderLock lock(dir.path());
+    QCOMPARE(lock.take(), FolderLock::Outcome::Locked);
+    QLockFile older(path);
+    older.setStaleLockTime(0);
+    QVERIFY(!older.tryLock());
+    QCOMPARE(older.error(), QLockFile::LockFailedError);
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    QVERIFY(older.getLockInfo(&pid, &host, &program));
+    QCOMPARE(pid, QCoreApplication::applicationPid());
+    QCOMPARE(host, QSysInfo::machineHostName());
+    QCOMPARE(program, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 int main(int argc, char** argv)
