@@ -62,28 +62,53 @@ void showOutcome(QWidget* parent, const restoring::Outcome& outcome)
     }
 }
 
+void showBackup(QWidget* parent, const Outcome& outcome)
+{
+    switch (outcome.backup) {
+    case Outcome::Backup::None:
+        return;
+    case Outcome::Backup::Finished:
+        ui::Dialogs::message(parent, QStringLiteral("上次中断的数据备份已经完成！"),
+                             ui::Dialogs::Information, QStringLiteral("系统提示！"));
+        return;
+    case Outcome::Backup::Stuck:
+        ui::Dialogs::message(parent, QStringLiteral("上次中断的数据备份未能完成！"),
+                             ui::Dialogs::Error, QStringLiteral("错误"),
+                             store::tellCauses(outcome.backupCause).details());
+        return;
+    }
+}
+
 } // namespace
 
-restoring::Outcome finish(const QString& work)
+Outcome finish(const QString& work)
 {
     const QDir dir(work);
-    const restoring::Outcome restore = restoring::finishInterrupted(work);
+    Outcome outcome;
+    outcome.restore = restoring::finishInterrupted(work);
     QString ignored;
     // The temporaries a record still names must stay until it is carried out.
-    if (restore.result != restoring::Outcome::Result::Stuck) {
+    if (outcome.restore.result != restoring::Outcome::Result::Stuck) {
         temporarynames::removeLeftovers(work, ignored);
         removeDeadJournals(dir);
     }
-    const QString backup = dir.filePath(backupset::folderName);
-    if (QFileInfo(backup).isDir() && backupset::finishPending(backup, ignored))
-        temporarynames::removeLeftovers(backup, ignored);
-    return restore;
+    const QDir backup(dir.filePath(backupset::folderName));
+    if (!backup.exists())
+        return outcome;
+    if (backup.exists(backupset::pendingName)) {
+        const bool finished = backupset::finishPending(backup.path(), outcome.backupCause);
+        outcome.backup = finished ? Outcome::Backup::Finished : Outcome::Backup::Stuck;
+    }
+    if (outcome.backup != Outcome::Backup::Stuck)
+        temporarynames::removeLeftovers(backup.path(), ignored);
+    return outcome;
 }
 
-void report(QWidget* parent, const QString& work, const restoring::Outcome& outcome)
+void report(QWidget* parent, const QString& work, const Outcome& outcome)
 {
-    showOutcome(parent, outcome);
+    showOutcome(parent, outcome.restore);
     restoring::forgetNotice(work);
+    showBackup(parent, outcome);
 }
 
 } // namespace unfinishedwork

@@ -234,8 +234,12 @@ void TestBackupCrash::killedBackupLeavesOneWholeSet()
         const QString at = QStringLiteral("round %1, killed after %2 ms").arg(round).arg(delay);
         QVERIFY2(run.started, qPrintable(at));
         // The next start carries out a set cut short after its record, and
-        // clears away what was cut short before.
-        QCOMPARE(unfinishedwork::finish(work).result, restoring::Outcome::Result::None);
+        // says so; what was cut short before it clears away, and says nothing.
+        const bool recorded = QFileInfo::exists(backup + "/" + backupset::pendingName);
+        const unfinishedwork::Outcome outcome = unfinishedwork::finish(work);
+        QCOMPARE(outcome.restore.result, restoring::Outcome::Result::None);
+        QCOMPARE(outcome.backup, recorded ? unfinishedwork::Outcome::Backup::Finished
+                                          : unfinishedwork::Outcome::Backup::None);
         const backupset::Examined set = backupset::examine(backup);
         QVERIFY2(set.faults.isEmpty(), qPrintable(at + ": " + set.faults.join("\n")));
         const bool isEarlier = set.date == earlierDate && contents(set) == contents(earlier);
@@ -295,7 +299,7 @@ void TestBackupCrash::killedRestoreIsFinishedOrUndoneAtStart()
         const bool begun = QFileInfo::exists(work + "/" + restoring::pendingName);
 
         // The next start.
-        const restoring::Outcome outcome = unfinishedwork::finish(work);
+        const unfinishedwork::Outcome outcome = unfinishedwork::finish(work);
         ui::Dialogs::clearShown();
         unfinishedwork::report(nullptr, work, outcome);
         const Files now = cataloguesIn(work);
@@ -319,13 +323,13 @@ void TestBackupCrash::killedRestoreIsFinishedOrUndoneAtStart()
             told << shown.text;
         using Result = restoring::Outcome::Result;
         if (!begun) {
-            QCOMPARE(outcome.result, Result::None);
+            QCOMPARE(outcome.restore.result, Result::None);
             QCOMPARE(told, QStringList());
         } else if (isRestored) {
-            QCOMPARE(outcome.result, Result::Restored);
+            QCOMPARE(outcome.restore.result, Result::Restored);
             QCOMPARE(told, QStringList{"上次中断的数据恢复已经完成！"});
         } else {
-            QCOMPARE(outcome.result, Result::Undone);
+            QCOMPARE(outcome.restore.result, Result::Undone);
             QCOMPARE(told, QStringList{"上次中断的数据恢复已经撤销，数据未作任何改动！"});
         }
         seen[!begun ? (isRestored ? "finished before the kill" : "not begun")
@@ -398,9 +402,9 @@ void TestBackupCrash::restoreStoppedAtEachStep()
         QCOMPARE(datafolder::choose({}, work, userData), work);
 
         // A start killed before its box was closed, then the next start.
-        const Result first = unfinishedwork::finish(work).result;
-        const restoring::Outcome outcome = unfinishedwork::finish(work);
-        QCOMPARE(outcome.result, first);
+        const Result first = unfinishedwork::finish(work).restore.result;
+        const unfinishedwork::Outcome outcome = unfinishedwork::finish(work);
+        QCOMPARE(outcome.restore.result, first);
         ui::Dialogs::clearShown();
         unfinishedwork::report(nullptr, work, outcome);
         QStringList told;
@@ -409,19 +413,19 @@ void TestBackupCrash::restoreStoppedAtEachStep()
         const Files after = cataloguesIn(work);
         QVERIFY2(after == before || after == restored, qPrintable(at + ": mixed catalogues"));
         QCOMPARE(hiddenFilesIn(work), QStringList());
-        if (outcome.result == Result::Restored) {
+        if (outcome.restore.result == Result::Restored) {
             QCOMPARE(after, restored);
             QCOMPARE(told, QStringList{"上次中断的数据恢复已经完成！"});
-        } else if (outcome.result == Result::Undone) {
+        } else if (outcome.restore.result == Result::Undone) {
             QCOMPARE(after, before);
             QCOMPARE(told, QStringList{"上次中断的数据恢复已经撤销，数据未作任何改动！"});
         } else {
-            QCOMPARE(outcome.result, Result::None);
+            QCOMPARE(outcome.restore.result, Result::None);
             QCOMPARE(told, QStringList());
         }
         // Once told, never again.
-        QCOMPARE(unfinishedwork::finish(work).result, Result::None);
-        seen[outcome.result]++;
+        QCOMPARE(unfinishedwork::finish(work).restore.result, Result::None);
+        seen[outcome.restore.result]++;
     }
     qInfo("%d steps, stopped after each in %lld ms: %d not begun, %d undone, %d finished", steps,
           timer.elapsed(), seen.value(Result::None), seen.value(Result::Undone),

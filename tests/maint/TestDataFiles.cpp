@@ -486,7 +486,7 @@ void TestDataFiles::backupCutShortIsCompletedAtStart()
     QVERIFY(QFileInfo::exists(backupFolder + "/" + backupset::pendingName));
     QVERIFY(!QFileInfo::exists(backupFolder + "/" + manifestName));
 
-    QCOMPARE(unfinishedwork::finish(QDir::currentPath()).result, restoring::Outcome::Result::None);
+    QCOMPARE(unfinishedwork::finish(QDir::currentPath()).restore.result, restoring::Outcome::Result::None);
     QCOMPARE(hiddenFilesIn(backupFolder), QStringList());
     const backupset::Examined set = backupset::examine(backupFolder);
     QCOMPARE(set.faults, QStringList());
@@ -766,7 +766,7 @@ void TestDataFiles::failureAtEachRestoreStep()
             QCOMPARE(messages().mid(1),
                      (QStringList{plain("数据恢复完毕！"),
                                   message(64, "系统提示！", "请重新启动软件！")}));
-            QCOMPARE(unfinishedwork::finish(QDir::currentPath()).result,
+            QCOMPARE(unfinishedwork::finish(QDir::currentPath()).restore.result,
                      restoring::Outcome::Result::None);
             QVERIFY2(isRestored(), qPrintable(at));
             QCOMPARE(hiddenFilesIn("."), QStringList());
@@ -822,8 +822,8 @@ void TestDataFiles::restoreThatCannotBeUndone()
     }
     // The next start puts every file back, and says so.
     ui::Dialogs::clearShown();
-    const restoring::Outcome outcome = unfinishedwork::finish(work);
-    QCOMPARE(outcome.result, restoring::Outcome::Result::Undone);
+    const unfinishedwork::Outcome outcome = unfinishedwork::finish(work);
+    QCOMPARE(outcome.restore.result, restoring::Outcome::Result::Undone);
     unfinishedwork::report(nullptr, work, outcome);
     QCOMPARE(messages(), QStringList{message(64, "系统提示！",
                                              "上次中断的数据恢复已经撤销，数据未作任何改动！")});
@@ -942,7 +942,7 @@ void TestDataFiles::leftoversRemoved()
     }
 
     // The next start removes ours, here and in the backup folder.
-    QCOMPARE(unfinishedwork::finish(QDir::currentPath()).result, restoring::Outcome::Result::None);
+    QCOMPARE(unfinishedwork::finish(QDir::currentPath()).restore.result, restoring::Outcome::Result::None);
     QStringList expected = {".data.edb.part", ".notes", ".x.1.partial"};
     QCOMPARE(hiddenFilesIn("."), expected);
     QCOMPARE(hiddenFilesIn(backupFolder), expected);
@@ -1005,7 +1005,7 @@ void TestDataFiles::journalsAtStart()
     const QByteArray journal = fixture::fileBytes("wdsj.edb-journal");
     QVERIFY(makeCatalogues(".", {{"data", recipes}}));
 
-    QCOMPARE(unfinishedwork::finish(work).result, restoring::Outcome::Result::None);
+    QCOMPARE(unfinishedwork::finish(work).restore.result, restoring::Outcome::Result::None);
     QCOMPARE(QFileInfo::exists("wdsj.edb-journal"), !removed);
     if (!removed)
         QCOMPARE(fixture::fileBytes("wdsj.edb-journal"), journal);
