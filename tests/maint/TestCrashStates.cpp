@@ -43,6 +43,7 @@ const QString backupFolder = QString::fromUtf8(backupset::folderName);
 const QString restoreRecord = QString::fromUtf8(restoring::pendingName);
 const QString finishedNotice = QStringLiteral("上次中断的数据恢复已经完成！");
 const QString undoneNotice = QStringLiteral("上次中断的数据恢复已经撤销，数据未作任何改动！");
+const QString backupFinishedNotice = QStringLiteral("上次中断的数据备份已经完成！");
 
 // A folder's entries by path relative to the root: a file's inode, or a folder.
 constexpr int folderEntry = -1;
@@ -423,11 +424,10 @@ qint64 deadProcess()
 }
 
 // The runs in this process take the folder lock under its number: in a crash
-// state the program that held it is gone.
-QByteArray afterTheCrash(const QString& name, const QByteArray& data)
+// state the program that held it is gone. The lock is written under a
+// temporary name first, so it is known by its content, not its name.
+QByteArray afterTheCrash(const QByteArray& data)
 {
-    if (QFileInfo(name).fileName() != QLatin1String(".vandrel.lock"))
-        return data;
     QByteArray lock = data;
     const QByteArray ours = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
     if (lock.startsWith(ours))
@@ -453,7 +453,7 @@ bool materialize(const State& state, const QString& root)
                        QFile::encodeName(path).constData()) != 0)
                 return false;
         } else {
-            const QByteArray data = afterTheCrash(it.key(), state.contents.value(it.value()));
+            const QByteArray data = afterTheCrash(state.contents.value(it.value()));
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
                 return false;
@@ -544,6 +544,8 @@ Started startIn(const QString& folder, const Expected& expected)
     Started started;
     QStringList& problems = started.problems;
     const bool hadRecord = QFileInfo::exists(folder + "/" + restoreRecord);
+    const bool hadBackupRecord = QFileInfo::exists(folder + "/" + backupFolder + "/" +
+                                                   QString::fromUtf8(backupset::pendingName));
     const QString userData = QStringLiteral("/nonexistent/user-data");
     // Named on the command line, or started from inside it.
     if (datafolder::choose(folder, QStringLiteral("/"), userData) != folder ||
@@ -595,7 +597,13 @@ Started startIn(const QString& folder, const Expected& expected)
                 expected.catalogues[0])
             problems << QStringLiteral("the catalogues as they were are not kept");
     }
-    const QStringList told = started.told;
+    QStringList told = started.told;
+    // A backup set finished at the start: the new one is in place, and said so.
+    const bool toldOfBackup = told.removeAll(backupFinishedNotice) > 0;
+    if (toldOfBackup && (!hadBackupRecord || backup != expected.backup[1]))
+        problems << QStringLiteral("told the backup was finished");
+    if (hadBackupRecord && !toldOfBackup)
+        problems << QStringLiteral("a backup was finished at the start, and nobody was told");
     if (told == QStringList{finishedNotice} ? which != 1
         : told == QStringList{undoneNotice} ? which != 0
                                             : !told.isEmpty())
@@ -831,20 +839,9 @@ void TestCrashStates::everyCrashState()
     if (!starts.isEmpty())
         report(path + " recovery", recovery);
 
-    // Known, and left to the owners of that code.
-    const bool stagedPastTheLayer = path.startsWith("import") || path.startsWith("personal");
-    if (stagedPastTheLayer)
-        QEXPECT_FAIL("", "a catalogue's creation links its file past the durable layer, and a "
-                         "crash leaves its temporary files (X.edb.new-*, an import's "
-                         "X.importing.edb) behind",
-                     Continue);
     QVERIFY2(tally.bad.isEmpty() && recovery.bad.isEmpty(),
              qPrintable((tally.bad + recovery.bad).join(QLatin1Char('\n'))));
     unrecorded.removeDuplicates();
-    if (stagedPastTheLayer || !starts.isEmpty() || path == "lock")
-        QEXPECT_FAIL("", "the folder lock (QLockFile) and a catalogue's creation write past the "
-                         "durable layer",
-                     Continue);
     QVERIFY2(unrecorded.isEmpty(),
              qPrintable(QStringLiteral("steps past the durable layer: ") + unrecorded.join("; ")));
 }
