@@ -1,12 +1,13 @@
 #include "BareFloors.h"
 #include "BenchCatalogues.h"
+#include "CatalogueHandle.h"
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "Dialogs.h"
 #include "EntryDisplay.h"
+#include "HandleRegistry.h"
 #include "MainController.h"
 #include "MainWindow.h"
-#include "CatalogueHandle.h"
 #include "Search.h"
 #include "Text.h"
 #include "TreeView.h"
@@ -31,9 +32,10 @@ void switchToCatalogue(benchmark::State& state)
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
     const catalogues::Catalogue catalogue = generated(alias);
     ProgramState programState;
-    CatalogueHandle store;
+    HandleRegistry handles;
+    CatalogueHandle store(&handles);
     MainWindow window;
-    MainController controller(store, programState, window);
+    MainController controller(handles, store, programState, window);
     window.show();
     for (auto _ : state) {
         switchCatalogue(controller.browsing(), catalogue);
@@ -84,9 +86,10 @@ void searchThatMisses(benchmark::State& state)
                                QStringLiteral("沒有這個分類")};
     const bool first = state.range(2) != 0;
     ProgramState programState;
-    CatalogueHandle store;
+    HandleRegistry handles;
+    CatalogueHandle store(&handles);
     MainWindow window;
-    MainController controller(store, programState, window);
+    MainController controller(handles, store, programState, window);
     switchCatalogue(controller.browsing(), generated(alias));
     window.controls().queryBox->setText(queries[state.range(1)]);
     ui::Dialogs::setTestMode(true);
@@ -112,9 +115,10 @@ void stepToNext(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const bool floor = state.range(1) != 0;
     ProgramState programState;
-    CatalogueHandle store;
+    HandleRegistry handles;
+    CatalogueHandle store(&handles);
     MainWindow window;
-    MainController controller(store, programState, window);
+    MainController controller(handles, store, programState, window);
     window.show();
     Browsing& b = controller.browsing();
     switchCatalogue(b, generated(bench::catalogue(count)));

@@ -1,14 +1,15 @@
 #include "BareFloors.h"
 #include "BenchCatalogues.h"
 #include "Boxes.h"
+#include "CatalogueHandle.h"
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "Dialogs.h"
 #include "EditButtons.h"
 #include "EditCommands.h"
+#include "HandleRegistry.h"
 #include "MainController.h"
 #include "MainWindow.h"
-#include "CatalogueHandle.h"
 #include "SaveEntry.h"
 #include "TreeView.h"
 
@@ -23,7 +24,7 @@ namespace {
 class EditWindow
 {
 public:
-    EditWindow() : m_controller(m_store, m_state, m_window)
+    EditWindow() : m_controller(m_handles, m_store, m_state, m_window)
     {
         ui::Dialogs::setTestMode(true); // every question answered Yes
         m_window.show();
@@ -31,7 +32,7 @@ public:
 
     void reset(int entries, int row)
     {
-        m_store.closeAll();
+        m_store.close();
         bench::freshCopy(entries, std::string(catalogues::personal().alias));
         switchCatalogue(browsing(), catalogues::personal());
         tree().setSelectedIndex(row);
@@ -45,7 +46,8 @@ public:
 
 private:
     ProgramState m_state;
-    CatalogueHandle m_store;
+    HandleRegistry m_handles;
+    CatalogueHandle m_store{&m_handles};
     MainWindow m_window;
     MainController m_controller;
 };

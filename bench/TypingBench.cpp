@@ -5,6 +5,7 @@
 #include "FindWindow.h"
 #include "FullTextIndex.h"
 #include "FullTextQuery.h"
+#include "HandleRegistry.h"
 #include "ProgramState.h"
 #include "CatalogueHandle.h"
 #include "Text.h"
@@ -67,7 +68,8 @@ void typeToRepaint(benchmark::State& state, const char* queryUtf8)
     useDataFolder(entries);
     ProgramState programState;
     programState.openCatalogue = "data";
-    FindWindow window(programState, nullptr);
+    HandleRegistry handles;
+    FindWindow window(programState, handles, nullptr);
     window.resize(760, 560);
     window.show();
     auto* box = window.findChild<QLineEdit*>(QStringLiteral("queryBox"));

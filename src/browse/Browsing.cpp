@@ -1,7 +1,6 @@
 #include "Browsing.h"
 
 #include "Boxes.h"
-#include "CatalogueHandle.h"
 #include "Text.h"
 #include "ToolBar.h"
 
@@ -9,12 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVariant>
-
-void selectOwnCatalogue(Browsing& b)
-{
-    if (b.state.openCatalogue.empty() || !b.store.select(b.state.openCatalogue))
-        b.store.deselect();
-}
 
 bool mayClearPanel(Browsing& b)
 {

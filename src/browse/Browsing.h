@@ -14,6 +14,7 @@ class CatalogueHandle;
 // What the main window's browsing handlers work on.
 struct Browsing
 {
+    // The main window's catalogue: the current database.
     CatalogueHandle& store;
     ProgramState& state;
     const MainControls& controls;
@@ -26,10 +27,6 @@ struct Browsing
 
 // What mayClearPanel answers; true when it is unset.
 bool mayClearPanel(Browsing& b);
-
-// Makes the main window's catalogue the current database, or none when its open
-// failed: another window may have made its own database current meanwhile.
-void selectOwnCatalogue(Browsing& b);
 
 // Controls that lie under another one (the food panel's under the recipe
 // panel, the search group's under the edit toolbar) take no keyboard focus, so

@@ -85,7 +85,7 @@ void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
     endEditSession(b);
     showPanels(c, catalogue);
     arrangeNavigationBar(c, buttonNumber(catalogue));
-    b.store.closeAll();
+    b.store.close();
     b.state.searchIndex.clear();
     // The new tree has nothing selected: savedSelection keeps its number, but
     // no longer names an item of the tree shown.

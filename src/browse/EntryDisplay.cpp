@@ -80,7 +80,6 @@ void onTreeSelectionChanged(Browsing& b)
     // Only a category can be demoted.
     c.editToolBar->setButtonDisabled(Demote, true);
     b.state.selectedRecord = c.tree->itemData(s);
-    selectOwnCatalogue(b);
     if (!c.recipePanel->isHidden())
         showRecipeEntry(b);
     else

@@ -31,11 +31,8 @@ bool findMatch(Browsing& b, int field, std::string_view query)
 
 void searchCatalogue(Browsing& b)
 {
-    for (const catalogues::Catalogue& catalogue : catalogues::browsable()) {
-        if (b.store.select(std::string(catalogue.alias)))
-            b.controls.databaseBox->setText(QString::fromUtf8(catalogue.displayName));
-    }
-    selectOwnCatalogue(b);
+    if (const catalogues::Catalogue* open = catalogues::byAlias(b.store.alias()))
+        b.controls.databaseBox->setText(QString::fromUtf8(open->displayName));
     const std::string query(text::trimmed(text::fromQString(b.controls.queryBox->text())));
     if (query.empty()) {
         ui::Dialogs::message(b.window, emptyQuery, ui::Dialogs::Error, QStringLiteral("错误"));
@@ -65,7 +62,6 @@ void searchCatalogue(Browsing& b)
 // The tree follows: the record stepped to is selected as a click would.
 void stepForward(Browsing& b)
 {
-    selectOwnCatalogue(b);
     if (b.store.recordNumber() >= b.store.recordCount())
         return;
     b.store.skip(1);
@@ -74,7 +70,6 @@ void stepForward(Browsing& b)
 
 void stepBack(Browsing& b)
 {
-    selectOwnCatalogue(b);
     if (b.store.recordNumber() <= 1)
         return;
     b.store.skip(-1);

@@ -24,7 +24,7 @@ QString fieldLabel(int field)
 bool selectPersonal(Browsing& b)
 {
     const std::string alias(catalogues::personal().alias);
-    return b.state.openCatalogue == alias && b.store.select(alias);
+    return b.state.openCatalogue == alias && b.store.alias() == alias;
 }
 
 void refuse(Browsing& b, const QString& text, const QString& title, QWidget* focus)

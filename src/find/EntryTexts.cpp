@@ -2,33 +2,36 @@
 
 #include "Text.h"
 
+EntryTexts::EntryTexts(HandleRegistry& handles) : m_handles(handles) {}
+
 bool EntryTexts::use(const std::string& alias, const FileStamp& stamp)
 {
-    const FileStamp now = FileStamp::of(CatalogueHandle::fileOf(alias));
-    if (!stamp.isValid() || now != stamp)
+    m_used = nullptr;
+    if (!CatalogueHandle::isUnchanged(alias, stamp))
         return false;
-    auto opened = m_opened.find(alias);
-    if (opened == m_opened.end() || opened->second != stamp || !m_store.isOpen(alias)) {
-        m_opened.erase(alias);
-        if (!m_store.open(alias))
-            return false;
-        // Opening an older file brings it up to date, which changes it: the
-        // search read it as it was, record for record, all the same.
-        m_opened[alias] = FileStamp::of(CatalogueHandle::fileOf(alias));
-        return m_store.select(alias);
-    }
-    return m_store.select(alias);
+    std::unique_ptr<CatalogueHandle>& handle = m_open[alias];
+    if (!handle)
+        handle = std::make_unique<CatalogueHandle>(&m_handles);
+    // Read as the search read it: opened again when the handle holds another
+    // version. Opening an older file brings it up to date, which changes it;
+    // the search read it as it was, record for record, all the same.
+    if ((!handle->isOpen() || handle->stamp() != stamp) && !handle->open(alias))
+        return false;
+    m_used = handle.get();
+    return true;
 }
 
 QString EntryTexts::field(int record, int field)
 {
-    m_store.goTo(record);
-    return text::toQString(m_store.readField(field));
+    if (!m_used)
+        return {};
+    m_used->goTo(record);
+    return text::toQString(m_used->readField(field));
 }
 
 QString EntryTexts::fieldName(int field)
 {
-    const std::vector<FieldDef> fields = m_store.fields();
+    const std::vector<FieldDef> fields = m_used ? m_used->fields() : std::vector<FieldDef>();
     return field >= 1 && field <= static_cast<int>(fields.size())
                ? text::toQString(fields[field - 1].name)
                : QString();

@@ -1,20 +1,27 @@
 #pragma once
 
-#include "FileStamp.h"
 #include "CatalogueHandle.h"
+#include "FileStamp.h"
 
 #include <QString>
 #include <map>
+#include <memory>
 #include <string>
 
+class HandleRegistry;
+
 // The texts of found entries as stored, read on demand for what the search
-// window shows, through a store of the window's own. Each catalogue is read
-// as the file stood when it was searched: a file changed since is opened
-// again, and a caller that finds it changed once more knows its hits are out
-// of date.
+// window shows, through a handle of the window's own for each catalogue.
+// Each catalogue is read as the file stood when it was searched: a file
+// changed since is opened again, and a caller that finds it changed once
+// more knows its hits are out of date.
 class EntryTexts final
 {
 public:
+    // The handles join `handles`, so that a restore or a clearing can close
+    // them while it replaces files.
+    explicit EntryTexts(HandleRegistry& handles);
+
     // Makes `alias` the catalogue read from; false when its file is no longer
     // the one `stamp` describes, or can't be opened.
     bool use(const std::string& alias, const FileStamp& stamp);
@@ -25,6 +32,7 @@ public:
     QString fieldName(int field);
 
 private:
-    CatalogueHandle m_store;
-    std::map<std::string, FileStamp> m_opened;
+    HandleRegistry& m_handles;
+    std::map<std::string, std::unique_ptr<CatalogueHandle>> m_open;
+    CatalogueHandle* m_used = nullptr;
 };

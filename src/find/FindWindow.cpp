@@ -115,8 +115,8 @@ QString marked(const QString& text, const std::vector<fulltext::Span>& spans)
 
 } // namespace
 
-FindWindow::FindWindow(const ProgramState& state, QWidget* owner)
-    : QWidget(owner, ui::ownedWindow), m_state(state)
+FindWindow::FindWindow(const ProgramState& state, HandleRegistry& handles, QWidget* owner)
+    : QWidget(owner, ui::ownedWindow), m_state(state), m_texts(handles)
 {
     setObjectName(QStringLiteral("FindWindow"));
     setWindowTitle(QStringLiteral("全文查询"));
@@ -287,7 +287,7 @@ bool FindWindow::isCurrent(const FullTextSearcher::Found& found) const
 {
     for (std::size_t source = 0; source < found.stamps.size(); ++source) {
         if (found.stamps[source].isValid() &&
-            FileStamp::of(CatalogueHandle::fileOf(m_latestScope[source])) != found.stamps[source])
+            !CatalogueHandle::isUnchanged(m_latestScope[source], found.stamps[source]))
             return false;
     }
     return true;
@@ -389,8 +389,8 @@ void FindWindow::openCurrent()
     const FullTextSearcher::Row& row = m_model->rowAt(current.row());
     const std::string alias = m_model->aliasOf(current.row());
     // Never a hit of a file that changed since: search again instead.
-    if (FileStamp::of(CatalogueHandle::fileOf(alias)) !=
-        m_model->found().stamps[static_cast<std::size_t>(row.source)]) {
+    if (!CatalogueHandle::isUnchanged(
+            alias, m_model->found().stamps[static_cast<std::size_t>(row.source)])) {
         m_count->setText(QStringLiteral("数据已经改变，已重新查询。"));
         search();
         return;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "EntryTexts.h"
-#include "FileStamp.h"
 #include "FullTextSearcher.h"
 #include "HintLines.h"
 
@@ -36,7 +35,8 @@ class FindWindow final : public QWidget
     Q_OBJECT
 
 public:
-    FindWindow(const ProgramState& state, QWidget* owner);
+    // Reads found entries through handles that join `handles`.
+    FindWindow(const ProgramState& state, HandleRegistry& handles, QWidget* owner);
 
     // Shows the window, or brings it forward, with the query box focused and
     // its text selected; searches again, so that changes made meanwhile show,

@@ -86,7 +86,7 @@ std::shared_ptr<const FullTextIndex> FullTextSearcher::current(const std::string
 {
     const std::string path = CatalogueHandle::fileOf(alias);
     std::shared_ptr<const FullTextIndex>& kept = m_indexes[alias];
-    if (kept && kept->stamp() == FileStamp::of(path))
+    if (kept && CatalogueHandle::isUnchanged(alias, kept->stamp()))
         return kept;
     const QString name = QString::fromStdString(alias);
     FullTextIndex::Built built = FullTextIndex::build(

@@ -6,11 +6,11 @@
 
 QStringList HintLines::operator()(std::string_view ingredients)
 {
-    const std::string table = CatalogueHandle::fileOf(std::string(catalogues::incompatibilityAlias));
-    const FileStamp now = FileStamp::of(table);
-    if (!(now == m_stamp)) {
-        m_pairs = incompatibility::readPairs(table).pairs;
-        m_stamp = now;
+    const std::string table(catalogues::incompatibilityAlias);
+    if (!CatalogueHandle::isUnchanged(table, m_stamp)) {
+        incompatibility::Pairs read = incompatibility::readPairs(CatalogueHandle::fileOf(table));
+        m_pairs = std::move(read.pairs);
+        m_stamp = read.stamp;
     }
     QStringList lines;
     // A folk saying, not a medical fact: the words keep that plain.

@@ -37,8 +37,9 @@ QLineEdit* blueBox(QWidget* parent, const QString& name, const QRect& geometry)
 
 } // namespace
 
-IncompatibilityWindow::IncompatibilityWindow(Browsing& main, QWidget* owner)
-    : QWidget(owner, ui::ownedWindow), m_main(main)
+IncompatibilityWindow::IncompatibilityWindow(Browsing& main, HandleRegistry& handles,
+                                             QWidget* owner)
+    : QWidget(owner, ui::ownedWindow), m_main(main), m_table(&handles)
 {
     ui::setUpSecondaryWindow(this, "IncompatibilityWindow", "食物相克", {50, 50, 364, 318});
     QPalette background = palette();
@@ -90,35 +91,34 @@ IncompatibilityWindow::IncompatibilityWindow(Browsing& main, QWidget* owner)
         else if (m_continue->isEnabled())
             continueSearch();
     });
+    // The table may have been replaced meanwhile (a restore): shown afresh.
+    m_table.setReopened([this](bool opened) {
+        if (opened)
+            showTable();
+    });
 }
 
 void IncompatibilityWindow::onCreated()
 {
-    CatalogueHandle& store = m_main.store;
-    store.open(table);
-    if (!store.select(table)) {
+    if (!m_table.open(table)) {
         reportOpenFailure();
         return;
     }
-    store.first();
-    showRecord();
-    refreshPosition();
     m_continue->setEnabled(false);
     m_search->setEnabled(true);
-    m_status->setPartText(countPart, QString::number(store.recordCount()));
+    showTable();
 }
 
 void IncompatibilityWindow::onBroughtForward()
 {
-    if (!m_main.store.isOpen(table))
-        selectTable();
+    haveTable();
 }
 
 void IncompatibilityWindow::showPair(int record)
 {
-    if (!selectTable())
+    if (!haveTable())
         return;
-    m_main.store.goTo(record);
+    m_table.goTo(record);
     showRecord();
     refreshPosition();
 }
@@ -128,43 +128,43 @@ void IncompatibilityWindow::reportOpenFailure()
     ui::Dialogs::message(
         this, QStringLiteral("数据库打开错误，请重新启动软件，若有什么问题请致信于作者！！"),
         ui::Dialogs::Plain, {},
-        store::tellCauses(QString::fromStdString(table + ".edb：" + m_main.store.fileError()))
+        store::tellCauses(QString::fromStdString(table + ".edb：" + m_table.fileError()))
             .details());
 }
 
-bool IncompatibilityWindow::selectTable()
+bool IncompatibilityWindow::haveTable()
 {
-    CatalogueHandle& store = m_main.store;
-    if (store.select(table))
+    if (m_table.isOpen())
         return true;
-    // Closed by a catalogue switch in the main window (or never opened).
-    if (!store.open(table)) {
+    if (!m_table.open(table)) {
         reportOpenFailure();
         return false;
     }
     // The record shown before, or the first for a table never shown.
     if (m_shownRecord > 0)
-        store.goTo(m_shownRecord);
-    else
-        store.first();
+        m_table.goTo(m_shownRecord);
+    showTable();
+    return true;
+}
+
+void IncompatibilityWindow::showTable()
+{
     showRecord();
     refreshPosition();
-    m_status->setPartText(countPart, QString::number(store.recordCount()));
-    return true;
+    m_status->setPartText(countPart, QString::number(m_table.recordCount()));
 }
 
 void IncompatibilityWindow::showRecord()
 {
-    CatalogueHandle& store = m_main.store;
-    showText(m_food, store.readField(catalogues::pairFoodField));
-    showText(m_other, store.readField(catalogues::pairOtherFoodField));
-    showText(m_remarks, store.readField(catalogues::pairRemarkField));
-    m_shownRecord = store.isBeforeFirst() || store.isAfterLast() ? 0 : store.recordNumber();
+    showText(m_food, m_table.readField(catalogues::pairFoodField));
+    showText(m_other, m_table.readField(catalogues::pairOtherFoodField));
+    showText(m_remarks, m_table.readField(catalogues::pairRemarkField));
+    m_shownRecord = m_table.isBeforeFirst() || m_table.isAfterLast() ? 0 : m_table.recordNumber();
 }
 
 void IncompatibilityWindow::refreshPosition()
 {
-    m_status->setPartText(positionPart, QString::number(m_main.store.recordNumber()));
+    m_status->setPartText(positionPart, QString::number(m_table.recordNumber()));
 }
 
 std::string IncompatibilityWindow::query() const
@@ -182,30 +182,28 @@ void IncompatibilityWindow::emptyQuery()
 // a miss leaves the position where the search started.
 bool IncompatibilityWindow::findFood(int field, const std::string& wanted)
 {
-    CatalogueHandle& store = m_main.store;
-    const int hit = m_foods[field].find(store, field, text::SearchQuery(wanted, true, true),
-                                        store.recordNumber());
+    const int hit = m_foods[field].find(m_table, field, text::SearchQuery(wanted, true, true),
+                                        m_table.recordNumber());
     if (hit != 0)
-        store.goTo(hit);
+        m_table.goTo(hit);
     return hit != 0;
 }
 
 void IncompatibilityWindow::goFirst()
 {
-    if (!selectTable())
+    if (!haveTable())
         return;
-    m_main.store.first();
+    m_table.first();
     showRecord();
     refreshPosition();
 }
 
 void IncompatibilityWindow::goPrevious()
 {
-    if (!selectTable())
+    if (!haveTable())
         return;
-    CatalogueHandle& store = m_main.store;
-    if (store.recordNumber() > 1) {
-        store.skip(-1);
+    if (m_table.recordNumber() > 1) {
+        m_table.skip(-1);
         showRecord();
     }
     refreshPosition();
@@ -213,11 +211,10 @@ void IncompatibilityWindow::goPrevious()
 
 void IncompatibilityWindow::goNext()
 {
-    if (!selectTable())
+    if (!haveTable())
         return;
-    CatalogueHandle& store = m_main.store;
-    if (store.recordNumber() < store.recordCount()) {
-        store.skip(1);
+    if (m_table.recordNumber() < m_table.recordCount()) {
+        m_table.skip(1);
         showRecord();
     }
     refreshPosition();
@@ -225,7 +222,7 @@ void IncompatibilityWindow::goNext()
 
 void IncompatibilityWindow::search()
 {
-    if (!selectTable())
+    if (!haveTable())
         return;
     m_continue->setEnabled(true);
     m_search->setEnabled(false);
@@ -235,11 +232,10 @@ void IncompatibilityWindow::search()
         m_search->setEnabled(true);
         return;
     }
-    CatalogueHandle& store = m_main.store;
-    store.first();
+    m_table.first();
     bool found = findFood(catalogues::pairFoodField, wanted);
     if (!found) {
-        store.first();
+        m_table.first();
         found = findFood(catalogues::pairOtherFoodField, wanted);
     }
     if (found) {
@@ -247,14 +243,14 @@ void IncompatibilityWindow::search()
         refreshPosition();
     } else {
         // The position stays on the record shown, so that paging goes on from it.
-        store.goTo(m_shownRecord);
+        m_table.goTo(m_shownRecord);
         ui::Dialogs::message(this, notFound, ui::Dialogs::Information);
     }
 }
 
 void IncompatibilityWindow::continueSearch()
 {
-    if (!selectTable())
+    if (!haveTable())
         return;
     m_continue->setEnabled(true);
     const std::string wanted = query();
@@ -262,23 +258,22 @@ void IncompatibilityWindow::continueSearch()
         emptyQuery();
         return;
     }
-    CatalogueHandle& store = m_main.store;
-    const int start = store.recordNumber() + 1;
-    store.goTo(start);
+    const int start = m_table.recordNumber() + 1;
+    m_table.goTo(start);
     if (findFood(catalogues::pairFoodField, wanted)) {
         showRecord();
         m_search->setEnabled(true);
         refreshPosition();
         return;
     }
-    store.goTo(start);
+    m_table.goTo(start);
     if (findFood(catalogues::pairOtherFoodField, wanted)) {
         showRecord();
         refreshPosition();
         m_search->setEnabled(true);
         return;
     }
-    store.goTo(m_shownRecord);
+    m_table.goTo(m_shownRecord);
     ui::Dialogs::message(this, notFound, ui::Dialogs::Information);
     m_continue->setEnabled(false);
     m_search->setEnabled(true);
@@ -301,7 +296,7 @@ void IncompatibilityWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_closed = true;
-    m_main.store.close(table);
+    m_table.close();
     switchCatalogue(m_main, catalogues::mainCatalogue());
     buildCategoryTree(m_main.store, *m_main.controls.tree);
     QWidget::closeEvent(event);

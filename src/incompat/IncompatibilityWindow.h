@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browsing.h"
+#include "CatalogueHandle.h"
 #include "SearchIndex.h"
 
 #include <QWidget>
@@ -16,26 +17,26 @@ class StatusBar;
 }
 
 // 食物相克: pages through and searches the incompatibility table, a pair of
-// foods per record. It opens the table beside the main window's catalogue and
-// works on that table only: every handler selects it first. A catalogue
-// switch in the main window closes the table; the window opens it again when
-// it is next used or brought forward, on the record it showed. The store
-// keeps the table's position while the main window works on its own
-// catalogue. Closing it closes the table and puts the main window on the main
-// catalogue; 退出 then puts it on the foods catalogue.
+// foods per record, through a handle of its own beside the main window's
+// catalogue. A restore or a clearing closes the table and opens it again on
+// the record shown; a table that could not be opened is tried again when the
+// window is next used or brought forward. Closing the window closes the
+// table and puts the main window on the main catalogue; 退出 then puts it on
+// the foods catalogue.
 class IncompatibilityWindow final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // `main` is what the main window's handlers work on; the window is owned
-    // by `owner` and deletes itself when closed.
-    IncompatibilityWindow(Browsing& main, QWidget* owner);
+    // `main` is what the main window's handlers work on; the table's handle
+    // joins `handles`. The window is owned by `owner` and deletes itself when
+    // closed.
+    IncompatibilityWindow(Browsing& main, HandleRegistry& handles, QWidget* owner);
 
     // The created event: opens the table and shows its first record.
     void onCreated();
-    // Brought forward by its open command: opens the table again if a
-    // catalogue switch closed it.
+    // Brought forward by its open command: tries again to open a table that
+    // could not be opened.
     void onBroughtForward();
     // Shows pair `record` of the table, as paging to it would.
     void showPair(int record);
@@ -44,9 +45,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Makes the table current, opening it again on the record shown when it
-    // was closed; false, having said so, when it can't be opened.
-    bool selectTable();
+    // Whether the table is open, opening it on the record shown when it is
+    // not; false, having said so, when it can't be opened.
+    bool haveTable();
+    // Shows the record the table stands on, and how many there are.
+    void showTable();
     void reportOpenFailure();
     void showRecord();
     void refreshPosition();
@@ -62,6 +65,7 @@ private:
     void quit();
 
     Browsing& m_main;
+    CatalogueHandle m_table;
     QLineEdit* m_query = nullptr;        // 编辑框1
     QPushButton* m_search = nullptr;     // 按钮1 查询
     QPushButton* m_continue = nullptr;   // 按钮4 继续查询

@@ -50,7 +50,7 @@ public:
     static Built build(const std::string& path, const std::atomic<bool>* stop = nullptr,
                        const Progress& progress = {});
 
-    // The file as it was when read: compare with FileStamp::of(path) to tell
+    // The file as it was when read: CatalogueHandle::isUnchanged tells
     // whether the index is still current.
     const FileStamp& stamp() const { return m_stamp; }
     const std::vector<FieldDef>& fields() const { return m_fields; }

@@ -181,6 +181,7 @@ Pairs readPairs(const std::string& path)
         result.pairs.clear();
         result.problem = reader.problem();
     }
+    result.stamp = reader.stamp();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Damage.h"
+#include "FileStamp.h"
 
 #include <string>
 #include <string_view>
@@ -50,6 +51,7 @@ struct Pairs
 {
     std::vector<Pair> pairs;
     store::Problem problem; // why the table could not be read
+    FileStamp stamp;        // the file as it was read
 };
 
 // Every record of the incompatibility table at `path`, read once on a

@@ -43,8 +43,9 @@
 #include <map>
 #include <utility>
 
-MainController::MainController(CatalogueHandle& store, ProgramState& state, MainWindow& window)
-    : m_window(window), m_browsing{store, state, window.controls(), &window}
+MainController::MainController(HandleRegistry& handles, CatalogueHandle& store, ProgramState& state,
+                               MainWindow& window)
+    : m_handles(handles), m_window(window), m_browsing{store, state, window.controls(), &window}
 {
     connectControls();
     connectCommands();
@@ -52,6 +53,15 @@ MainController::MainController(CatalogueHandle& store, ProgramState& state, Main
     // end of the program included.
     m_browsing.mayClearPanel = [this] { return editing::settleUnsavedText(m_browsing); };
     m_window.installEventFilter(this);
+    // Opened again after a restore or a clearing that failed: the tree still
+    // shows the catalogue, unless it could not be opened.
+    store.setReopened([this](bool opened) {
+        if (opened)
+            return;
+        m_browsing.state.openCatalogue.clear();
+        m_window.controls().tree->removeAll();
+        showNoSelection(m_browsing);
+    });
     // Reported while the store is at work: acted on once the handler running
     // now has finished.
     CatalogueHandle::setDamageHandler([this](const std::string& alias, const std::string& message) {
@@ -62,6 +72,23 @@ MainController::MainController(CatalogueHandle& store, ProgramState& state, Main
 MainController::~MainController()
 {
     CatalogueHandle::setDamageHandler({});
+    m_browsing.store.setReopened({});
+}
+
+FileWork MainController::fileWork()
+{
+    // Emptied, the personal catalogue is what the main window has open and
+    // shows, whichever catalogue it showed before.
+    const auto showCleared = [this] {
+        Browsing& b = m_browsing;
+        const std::string personal(catalogues::personal().alias);
+        if (b.store.alias() != personal)
+            b.store.open(personal);
+        buildCategoryTree(b.store, *b.controls.tree);
+        // The entry shown, and any edit of it, went with the records.
+        showNoSelection(b);
+    };
+    return {m_handles, &m_window, [this] { return mayClearPanel(m_browsing); }, showCleared};
 }
 
 void MainController::onDamage(const std::string& alias, const std::string& message)
@@ -69,7 +96,8 @@ void MainController::onDamage(const std::string& alias, const std::string& messa
     ui::Dialogs::message(&m_window, QStringLiteral("此数据库已损坏，已将其关闭！"),
                          ui::Dialogs::Error, QStringLiteral("错误"),
                          QString::fromStdString(message));
-    m_browsing.store.close(alias);
+    if (m_browsing.store.alias() == alias)
+        m_browsing.store.close();
     if (alias != m_browsing.state.openCatalogue)
         return;
     m_browsing.state.openCatalogue.clear();
@@ -117,15 +145,15 @@ void MainController::connectCommands()
     };
     const std::function<void()> backup = [this] {
         if (!refusedAsReadOnly(QStringLiteral("数据备份")))
-            backupData(m_browsing);
+            backupData(&m_window);
     };
     const std::function<void()> restore = [this] {
         if (!refusedAsReadOnly(QStringLiteral("数据恢复")))
-            restoreData(m_browsing);
+            restoreData(fileWork());
     };
     const std::function<void()> clear = [this] {
         if (!refusedAsReadOnly(QStringLiteral("数据清空")))
-            clearPersonalCatalogue(m_browsing);
+            clearPersonalCatalogue(fileWork());
     };
     const std::function<void()> mail = [this, &c] { openLink(&m_window, c.mailLink); };
     const std::function<void()> upgrade = [this] {
@@ -151,7 +179,7 @@ void MainController::connectCommands()
         {"疑难疾病咨询", mail},
         {"食疗小方疑问咨询", mail},
         {"软件在线升级", upgrade},
-        {"食物相克查询", [this] { openWindow(m_incompatibility, m_browsing); }},
+        {"食物相克查询", [this] { openWindow(m_incompatibility, m_browsing, m_handles); }},
         {"打印输出", [this] { openWindow(m_printPreview, m_browsing.store); }},
         {"Vandrel帮助", help},
         {"许可协议", [this] { openWindow(m_terms); }},
@@ -189,7 +217,7 @@ bool MainController::refusedAsReadOnly(const QString& command)
 void MainController::openFindWindow()
 {
     if (!m_find) {
-        m_find = new FindWindow(m_browsing.state, &m_window);
+        m_find = new FindWindow(m_browsing.state, m_handles, &m_window);
         connect(m_find, &FindWindow::openEntry, this, &MainController::openFound);
     }
     m_find->bringUp();
@@ -201,7 +229,7 @@ void MainController::openFound(const QString& alias, int record)
     // The search window keeps the keyboard, so that Down and Enter open the
     // next hit.
     if (wanted == catalogues::incompatibilityAlias) {
-        openWindow(Focus::Leave, m_incompatibility, m_browsing);
+        openWindow(Focus::Leave, m_incompatibility, m_browsing, m_handles);
         m_incompatibility->showPair(record);
         return;
     }
@@ -212,8 +240,7 @@ void MainController::openFound(const QString& alias, int record)
 void MainController::printShownEntry()
 {
     Browsing& b = m_browsing;
-    selectOwnCatalogue(b);
-    if (b.state.shownRecord == 0 || b.store.current().empty()) {
+    if (b.state.shownRecord == 0 || !b.store.isOpen()) {
         ui::Dialogs::message(&m_window, QStringLiteral("请先在目录中选择一个条目！"),
                              ui::Dialogs::Error, QStringLiteral("错误！"));
         return;
@@ -232,7 +259,6 @@ void MainController::refresh()
 {
     if (!mayClearPanel(m_browsing))
         return;
-    selectOwnCatalogue(m_browsing);
     buildCategoryTree(m_browsing.store, *m_window.controls().tree);
     showNoSelection(m_browsing);
 }
@@ -241,9 +267,6 @@ void MainController::onMainWindowCreated()
 {
     showWindow();
     switchCatalogue(m_browsing, catalogues::mainCatalogue());
-    // Then 刷新, whose tree is the one the switch has just built from the same
-    // catalogue: only its selection of the store is left to do.
-    selectOwnCatalogue(m_browsing);
     m_window.controls().tree->setFocus(Qt::OtherFocusReason);
 }
 
@@ -280,7 +303,6 @@ void MainController::finishStartUp()
     CatalogueReading* reading = std::exchange(m_reading, nullptr);
     qApp->removeEventFilter(this);
     finishSwitch(m_browsing, catalogues::mainCatalogue(), reading->take());
-    selectOwnCatalogue(m_browsing);
     m_window.controls().tree->setFocus(Qt::OtherFocusReason);
     emit startedUp();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Browsing.h"
+#include "DataFiles.h"
 #include "HintLines.h"
 
 #include <QEvent>
@@ -9,6 +10,7 @@
 
 class AboutWindow;
 class CatalogueReading;
+class HandleRegistry;
 class FindWindow;
 class IncompatibilityWindow;
 class MainWindow;
@@ -23,7 +25,10 @@ class MainController final : public QObject
     Q_OBJECT
 
 public:
-    MainController(CatalogueHandle& store, ProgramState& state, MainWindow& window);
+    // `store` is the main window's handle, one of `handles`, to which the
+    // secondary windows' handles join as well.
+    MainController(HandleRegistry& handles, CatalogueHandle& store, ProgramState& state,
+                   MainWindow& window);
     ~MainController() override;
 
     // The created event: shows the window, makes sure the personal catalogue
@@ -51,6 +56,8 @@ private:
     void connectControls();
     void connectCommands();
     void refresh();
+    // What the file commands (backup, restore, clearing) work on.
+    FileWork fileWork();
     // 全文查询: the search window, made once and kept.
     void openFindWindow();
     // Shows an entry the search window found: in the main window, or a pair
@@ -98,6 +105,7 @@ private:
             window->activateWindow();
     }
 
+    HandleRegistry& m_handles;
     MainWindow& m_window;
     Browsing m_browsing;
     QPointer<IncompatibilityWindow> m_incompatibility;

@@ -1,3 +1,4 @@
+#include "CatalogueHandle.h"
 #include "CatalogueReading.h"
 #include "Catalogues.h"
 #include "DataFolder.h"
@@ -5,9 +6,9 @@
 #include "FailureCause.h"
 #include "FolderLock.h"
 #include "FolderStart.h"
+#include "HandleRegistry.h"
 #include "MainController.h"
 #include "MainWindow.h"
-#include "CatalogueHandle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,10 +90,13 @@ int main(int argc, char** argv)
 
     // The main catalogue is read while the window is built.
     CatalogueReading reading(std::string(catalogues::mainCatalogue().alias));
-    CatalogueHandle store;
+    // Every catalogue the program opens: closed and opened again around a
+    // restore or a clearing.
+    HandleRegistry handles;
+    CatalogueHandle store(&handles);
     MainWindow window;
     window.keepGeometryAcrossStarts();
-    MainController controller(store, state, window);
+    MainController controller(handles, store, state, window);
     controller.startUp(reading);
     // For measuring start-up: end as soon as the window answers its first
     // event, or with "catalogue", once the main catalogue's tree is in as well.

@@ -1,6 +1,7 @@
 #include "CatalogueHandle.h"
 
 #include "Database.h"
+#include "HandleRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +19,12 @@ bool isPlainName(const std::string& name)
 
 std::uint64_t CatalogueHandle::generation() const
 {
-    return m_current ? m_current->generation() : 0;
+    return m_db ? m_db->generation() : 0;
 }
 
 std::string CatalogueHandle::lastError() const
 {
-    return m_current ? m_current->lastError() : std::string();
+    return m_db ? m_db->lastError() : std::string();
 }
 
 void CatalogueHandle::failWriteAfter(int n)
@@ -33,17 +34,17 @@ void CatalogueHandle::failWriteAfter(int n)
 
 bool CatalogueHandle::isDamaged() const
 {
-    return m_current && !m_current->damage().empty();
+    return m_db && !m_db->damage().empty();
 }
 
 std::string CatalogueHandle::damage() const
 {
-    return m_current ? m_current->damage() : std::string();
+    return m_db ? m_db->damage() : std::string();
 }
 
 store::Problem CatalogueHandle::damageProblem() const
 {
-    return m_current ? m_current->damageProblem() : store::Problem();
+    return m_db ? m_db->damageProblem() : store::Problem();
 }
 
 void CatalogueHandle::setDamageHandler(DamageHandler handler)
@@ -51,8 +52,39 @@ void CatalogueHandle::setDamageHandler(DamageHandler handler)
     store::setDamageHandler(std::move(handler));
 }
 
-CatalogueHandle::CatalogueHandle() = default;
-CatalogueHandle::~CatalogueHandle() = default;
+CatalogueHandle::CatalogueHandle(HandleRegistry* registry) : m_registry(registry)
+{
+    if (m_registry)
+        m_registry->add(this);
+}
+
+CatalogueHandle::~CatalogueHandle()
+{
+    if (m_registry)
+        m_registry->remove(this);
+}
+
+bool CatalogueHandle::isUnchanged(const std::string& alias, const FileStamp& read)
+{
+    return read.isValid() && FileStamp::of(fileOf(alias)) == read;
+}
+
+bool CatalogueHandle::hasChanged() const
+{
+    return !m_db || !isUnchanged(m_db->alias(), m_stamp);
+}
+
+void CatalogueHandle::takeStamp()
+{
+    m_stamp = m_db ? FileStamp::of(fileOf(m_db->alias())) : FileStamp();
+}
+
+bool CatalogueHandle::wrote(bool ok)
+{
+    if (m_scopes == 0)
+        takeStamp();
+    return ok;
+}
 
 bool CatalogueHandle::create(const std::string& name, const std::vector<FieldDef>& fields)
 {
@@ -87,120 +119,89 @@ bool CatalogueHandle::take(Opening opening)
         m_fileError = store::describe(m_fileProblem);
         return false;
     }
-    close(opening.name);
-    m_open[opening.name] = opening.db;
-    m_current = opening.db;
+    // The old file goes first: the same file is never open twice here.
+    m_db.reset();
+    m_db = std::move(opening.db);
+    m_scopes = 0;
+    takeStamp();
     return true;
 }
 
-void CatalogueHandle::close(const std::string& alias)
+void CatalogueHandle::close()
 {
-    auto it = m_open.find(alias);
-    if (it == m_open.end())
-        return;
-    if (m_current == it->second)
-        m_current.reset();
-    m_open.erase(it);
+    m_db.reset();
+    m_stamp = {};
+    m_scopes = 0;
 }
 
-void CatalogueHandle::closeAll()
+std::string CatalogueHandle::alias() const
 {
-    m_current.reset();
-    m_open.clear();
-}
-
-bool CatalogueHandle::select(const std::string& alias)
-{
-    auto it = m_open.find(alias);
-    if (it == m_open.end())
-        return false;
-    m_current = it->second;
-    return true;
-}
-
-void CatalogueHandle::deselect()
-{
-    m_current.reset();
-}
-
-bool CatalogueHandle::isOpen(const std::string& alias) const
-{
-    return m_open.count(alias) > 0;
-}
-
-std::string CatalogueHandle::current() const
-{
-    return m_current ? m_current->alias() : std::string();
-}
-
-Database* CatalogueHandle::currentDb() const
-{
-    return m_current.get();
+    return m_db ? m_db->alias() : std::string();
 }
 
 std::vector<FieldDef> CatalogueHandle::fields() const
 {
-    return m_current ? m_current->fields() : std::vector<FieldDef>();
+    return m_db ? m_db->fields() : std::vector<FieldDef>();
 }
 
 int CatalogueHandle::recordCount() const
 {
-    return m_current ? m_current->count() : 0;
+    return m_db ? m_db->count() : 0;
 }
 
 int CatalogueHandle::recordNumber() const
 {
-    return m_current ? m_current->position() : 0;
+    return m_db ? m_db->position() : 0;
 }
 
 void CatalogueHandle::first()
 {
-    if (m_current)
-        m_current->setPosition(1);
+    if (m_db)
+        m_db->setPosition(1);
 }
 
 void CatalogueHandle::last()
 {
-    if (m_current)
-        m_current->setPosition(std::max(m_current->count(), 1));
+    if (m_db)
+        m_db->setPosition(std::max(m_db->count(), 1));
 }
 
 bool CatalogueHandle::scanFields(int fields,
                              const std::function<bool(int, const std::string_view*)>& visit)
 {
-    return m_current && m_current->scanFields(fields, visit);
+    return m_db && m_db->scanFields(fields, visit);
 }
 
 void CatalogueHandle::goTo(int n)
 {
-    if (m_current)
-        m_current->setPosition(n);
+    if (m_db)
+        m_db->setPosition(n);
 }
 
 void CatalogueHandle::skip(int n)
 {
-    if (m_current)
-        m_current->setPosition(m_current->position() + n);
+    if (m_db)
+        m_db->setPosition(m_db->position() + n);
 }
 
 bool CatalogueHandle::isBeforeFirst() const
 {
-    return m_current && (m_current->position() < 1 || m_current->count() == 0);
+    return m_db && (m_db->position() < 1 || m_db->count() == 0);
 }
 
 bool CatalogueHandle::isAfterLast() const
 {
-    return m_current && m_current->position() > m_current->count();
+    return m_db && m_db->position() > m_db->count();
 }
 
 std::string_view CatalogueHandle::readField(int n)
 {
-    return m_current ? m_current->readField(n) : std::string_view();
+    return m_db ? m_db->readField(n) : std::string_view();
 }
 
 bool CatalogueHandle::find(const Predicate& predicate)
 {
-    Database* db = currentDb();
+    Database* db = m_db.get();
     if (!db)
         return false;
     const int start = db->position();
@@ -215,7 +216,7 @@ bool CatalogueHandle::find(const Predicate& predicate)
 
 bool CatalogueHandle::append(const std::vector<std::string>& values)
 {
-    return m_current && m_current->append(values);
+    return wrote(m_db && m_db->append(values));
 }
 
 bool CatalogueHandle::appendBlank()
@@ -225,22 +226,22 @@ bool CatalogueHandle::appendBlank()
 
 bool CatalogueHandle::openGap(int f)
 {
-    return m_current && m_current->openGap(f);
+    return wrote(m_db && m_db->openGap(f));
 }
 
 bool CatalogueHandle::modify(const std::vector<std::string>& values)
 {
-    return m_current && m_current->modify(values);
+    return wrote(m_db && m_db->modify(values));
 }
 
 bool CatalogueHandle::remove()
 {
-    return m_current && m_current->markDeleted();
+    return wrote(m_db && m_db->markDeleted());
 }
 
 bool CatalogueHandle::remove(const Predicate& predicate)
 {
-    Database* db = currentDb();
+    Database* db = m_db.get();
     if (!db || !db->beginUnit())
         return false;
     bool ok = true;
@@ -250,35 +251,39 @@ bool CatalogueHandle::remove(const Predicate& predicate)
             ok = db->markDeleted();
     }
     db->setPosition(db->count() + 1);
-    return db->endUnit(ok) && ok;
+    return wrote(db->endUnit(ok) && ok);
 }
 
 bool CatalogueHandle::isDeleted() const
 {
-    return m_current && m_current->isDeleted();
+    return m_db && m_db->isDeleted();
 }
 
 bool CatalogueHandle::pack()
 {
-    return m_current && m_current->pack();
+    return wrote(m_db && m_db->pack());
 }
 
 bool CatalogueHandle::zap()
 {
-    return m_current && m_current->zap();
+    return wrote(m_db && m_db->zap());
 }
 
-CatalogueHandle::WriteScope::WriteScope(CatalogueHandle& store) : m_db(store.m_current)
+CatalogueHandle::WriteScope::WriteScope(CatalogueHandle& store) : m_handle(store), m_db(store.m_db)
 {
     auto db = m_db.lock();
     if (!db || !db->beginUnit())
         m_done = true;
+    else
+        ++m_handle.m_scopes;
 }
 
 CatalogueHandle::WriteScope::~WriteScope()
 {
-    if (auto db = m_db.lock(); db && !m_done)
+    if (auto db = m_db.lock(); db && !m_done) {
         db->endUnit(false);
+        end();
+    }
 }
 
 bool CatalogueHandle::WriteScope::commit()
@@ -287,5 +292,16 @@ bool CatalogueHandle::WriteScope::commit()
     if (!db || m_done)
         return false;
     m_done = true;
-    return db->endUnit(true);
+    const bool ok = db->endUnit(true);
+    end();
+    return ok;
+}
+
+void CatalogueHandle::WriteScope::end()
+{
+    // Only while the handle still has the scope's database open.
+    if (m_handle.m_db == m_db.lock() && m_handle.m_scopes > 0) {
+        --m_handle.m_scopes;
+        m_handle.wrote(true);
+    }
 }

@@ -1,28 +1,32 @@
 #pragma once
 
-#include "FieldDef.h"
 #include "Damage.h"
+#include "FieldDef.h"
+#include "FileStamp.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class Database;
+class HandleRegistry;
 
 // The program's only access to its data. Database X is the file "X.edb" in the
 // working directory: one SQLite file with the field definitions and the records.
 //
-// Several databases can be open at once, each under its name as alias and each
-// with its own position; select() chooses which one the other operations act on.
-// The position is on a record (1 .. recordCount()), before the first (0) or after
+// A handle is one open database with its own position, owned by whoever opened
+// it; what two owners do with their handles never moves the other's. The
+// position is on a record (1 .. recordCount()), before the first (0) or after
 // the last (recordCount() + 1).
 //
-// With no current database: navigation changes nothing, recordCount() is 0,
+// A handle made with a HandleRegistry is closed and opened again by it around
+// the commands that replace files.
+//
+// With no database open: navigation changes nothing, recordCount() is 0,
 // readField() gives empty text and every write returns false. A database found
 // damaged while in use (see Damage.h) reads as empty from there on and refuses
 // every write, so that nothing half-read is ever written back.
@@ -35,7 +39,7 @@ public:
     using Predicate = std::function<bool()>;
     using DamageHandler = store::DamageHandler;
 
-    CatalogueHandle();
+    explicit CatalogueHandle(HandleRegistry* registry = nullptr);
     ~CatalogueHandle();
     CatalogueHandle(const CatalogueHandle&) = delete;
     CatalogueHandle& operator=(const CatalogueHandle&) = delete;
@@ -43,14 +47,18 @@ public:
     // Creates "name.edb" with the given fields and no records. Never overwrites
     // an existing file. Does not open it.
     bool create(const std::string& name, const std::vector<FieldDef>& fields);
-    // Opens "name.edb" under the alias `name`, positioned on record 1, and makes it
-    // current. A missing, damaged or foreign file is refused: false, nothing changes.
-    // A file of one of the program's databases whose field table differs from
-    // its layout is damaged (see fileformat::checkFields).
     // The file of the database `alias`, in the working directory.
     static std::string fileOf(const std::string& alias) { return alias + ".edb"; }
+    // Whether the file of `alias` is still the one `read` describes, so that
+    // what was read from it holds; false for an invalid stamp. For what is
+    // read apart from any handle (an index built on a thread of its own).
+    static bool isUnchanged(const std::string& alias, const FileStamp& read);
 
-    // An alias already open is closed first.
+    // Opens "name.edb" under the alias `name`, positioned on record 1, in place
+    // of what the handle had open. A missing, damaged or foreign file is
+    // refused: false, and the handle keeps what it had.
+    // A file of one of the program's databases whose field table differs from
+    // its layout is damaged (see fileformat::checkFields).
     bool open(const std::string& name);
     // open() in two halves, so that the slow one can run on another thread:
     // read() touches no store and gives up early once `*stop` is set; take()
@@ -63,14 +71,21 @@ public:
     };
     static Opening read(const std::string& name, const std::atomic<bool>* stop = nullptr);
     bool take(Opening opening);
-    void close(const std::string& alias);
-    void closeAll();
-    bool select(const std::string& alias);
-    // Leaves no database current; the open ones stay open.
-    void deselect();
-    bool isOpen(const std::string& alias) const;
-    // Alias of the current database, empty when none.
-    std::string current() const;
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    // Alias of the open database, empty when none.
+    std::string alias() const;
+
+    // The file as this handle read it: taken at open and after each of its
+    // own writes. Invalid when nothing is open.
+    const FileStamp& stamp() const { return m_stamp; }
+    // Whether the file changed since (another handle's write, a replaced
+    // file); true when nothing is open.
+    bool hasChanged() const;
+
+    // Told by the registry after it opened the handle again (true) or could
+    // not (false), so that the owner can show what it reads now.
+    void setReopened(std::function<void(bool)> reopened) { m_reopened = std::move(reopened); }
 
     std::vector<FieldDef> fields() const;
     int recordCount() const;
@@ -86,7 +101,7 @@ public:
     // a field number the database does not have. The view stays valid until
     // the next move, write or close: copy what must outlive that.
     std::string_view readField(int n);
-    // Fields 1 .. `fields` of every record of the current database in order,
+    // Fields 1 .. `fields` of every record of the open database in order,
     // read straight through: `visit` gets the record number and the values
     // (valid until it returns) and returns false to stop. Damage found on the
     // way is reported as readField's is; false then. The position stays.
@@ -118,12 +133,12 @@ public:
     bool pack();
     bool zap();
 
-    // A number that changes whenever the current database's records may have
+    // A number that changes whenever the open database's records may have
     // changed, and differs between databases: what was read from a database
-    // is still good while this stays the same. 0 when no database is current.
+    // is still good while this stays the same. 0 when none is open.
     std::uint64_t generation() const;
 
-    // Why the last write, or the last commit of a WriteScope, on the current
+    // Why the last write, or the last commit of a WriteScope, on the open
     // database failed; empty when none has.
     std::string lastError() const;
 
@@ -133,7 +148,7 @@ public:
     // The cause of the last open() that failed, apart from its wording.
     const store::Problem& fileProblem() const { return m_fileProblem; }
 
-    // Whether the current database turned out damaged while in use, and how.
+    // Whether the open database turned out damaged while in use, and how.
     bool isDamaged() const;
     std::string damage() const;
     store::Problem damageProblem() const;
@@ -145,7 +160,7 @@ public:
     // 0 turns the fault off.
     static void failWriteAfter(int n);
 
-    // Groups the writes of one user action on the current database. commit()
+    // Groups the writes of one user action on the open database. commit()
     // makes them permanent together; a scope left without commit() undoes them.
     // Scopes nest: only the outermost commit writes.
     class WriteScope
@@ -158,15 +173,26 @@ public:
         bool commit();
 
     private:
+        void end();
+
+        CatalogueHandle& m_handle;
         std::weak_ptr<Database> m_db;
         bool m_done = false;
     };
 
 private:
-    Database* currentDb() const;
+    friend class HandleRegistry;
 
-    std::map<std::string, std::shared_ptr<Database>> m_open;
+    // After a write of its own: outside a WriteScope it is committed, or
+    // rolled back, and the file is as the handle last read it.
+    bool wrote(bool ok);
+    void takeStamp();
+
+    HandleRegistry* m_registry;
+    std::shared_ptr<Database> m_db;
     std::string m_fileError;
     store::Problem m_fileProblem;
-    std::shared_ptr<Database> m_current;
+    FileStamp m_stamp;
+    int m_scopes = 0; // WriteScopes open on this handle
+    std::function<void(bool)> m_reopened;
 };

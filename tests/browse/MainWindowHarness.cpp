@@ -85,7 +85,7 @@ MainWindowHarness::~MainWindowHarness()
     m_controller.reset();
     m_window.reset();
     m_reading.reset();
-    store.closeAll();
+    store.close();
     QDir::setCurrent(m_oldDir);
 }
 
@@ -122,7 +122,7 @@ bool MainWindowHarness::appendEntries(const QString& alias, const Entries& entri
 bool MainWindowHarness::start()
 {
     m_window = std::make_unique<MainWindow>();
-    m_controller = std::make_unique<MainController>(store, state, *m_window);
+    m_controller = std::make_unique<MainController>(handles, store, state, *m_window);
     m_controller->onMainWindowCreated();
     return QTest::qWaitForWindowExposed(m_window.get());
 }
@@ -131,7 +131,7 @@ bool MainWindowHarness::startReadingInBackground()
 {
     m_reading = std::make_unique<CatalogueReading>("data");
     m_window = std::make_unique<MainWindow>();
-    m_controller = std::make_unique<MainController>(store, state, *m_window);
+    m_controller = std::make_unique<MainController>(handles, store, state, *m_window);
     m_controller->startUp(*m_reading);
     return QTest::qWaitForWindowExposed(m_window.get());
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "CatalogueHandle.h"
 #include "CatalogueReading.h"
+#include "HandleRegistry.h"
 #include "MainController.h"
 #include "MainWindow.h"
 #include "ProgramState.h"
-#include "CatalogueHandle.h"
 
 #include <QModelIndex>
 #include <QStringList>
@@ -99,7 +100,8 @@ private:
     QString m_folder;
 
 public:
-    CatalogueHandle store;
+    HandleRegistry handles;
+    CatalogueHandle store{&handles}; // the main window's
     ProgramState state;
 
 private:

@@ -1,10 +1,12 @@
 #include "Dialogs.h"
 #include "MainWindowHarness.h"
 #include "PictureButton.h"
+#include "StoreFixture.h"
 #include "ToolBar.h"
 #include "TreeView.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -46,13 +48,16 @@ QStringList itemTexts(const MainWindowHarness& h)
     return texts;
 }
 
+// The catalogues whose files the program holds open, and the one the main
+// window's handle has open: after a switch both name the catalogue shown.
 QStringList openCatalogues(const MainWindowHarness& h)
 {
     QStringList open;
-    for (const QString& alias : aliases.mid(1)) {
-        if (h.store.isOpen(alias.toStdString()))
-            open << alias;
-    }
+    for (const QString& name : fixture::openCatalogueFiles())
+        open << QFileInfo(name).completeBaseName();
+    if (h.store.isOpen())
+        open << QString::fromStdString(h.store.alias());
+    open.removeDuplicates();
     return open;
 }
 
@@ -208,7 +213,7 @@ void TestCatalogueSwitch::openFailure()
     QCOMPARE(ui::Dialogs::shown().last().details, QString());
     QVERIFY(h.items().isEmpty());
     QCOMPARE(openCatalogues(h), QStringList{});
-    QCOMPARE(h.store.current(), std::string());
+    QCOMPARE(h.store.alias(), std::string());
     // The bar is in the chosen catalogue's layout all the same.
     QCOMPARE(h.controls().tree->y(), 15 * button);
 

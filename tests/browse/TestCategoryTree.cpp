@@ -96,7 +96,7 @@ void TestCategoryTree::build()
     }
     QCOMPARE(h.selectedRow(), -1);
     QCOMPARE(tree->selectedIndex(), -1);
-    QCOMPARE(h.store.current(), std::string("data"));
+    QCOMPARE(h.store.alias(), std::string("data"));
     if (!entries.isEmpty())
         QCOMPARE(h.store.recordNumber(), static_cast<int>(entries.size()));
     QVERIFY(messages().isEmpty());

@@ -167,19 +167,19 @@ void TestDamagedFieldTables::damagedFieldTable()
     QCOMPARE(messages(), QStringList{message(0, defaultTitle(), failure)});
     const ui::Dialogs::Shown box = ui::Dialogs::shown().last();
     QCOMPARE(box.note + box.details, file + QStringLiteral("：") + programSays);
-    QVERIFY(!h.store.isOpen(name));
+    QVERIFY(!fixture::openCatalogueFiles().contains(file));
 
     // The program goes on, and the other catalogues open as before.
     QVERIFY(h.window().isVisible());
     h.clickNavigation(1);
-    QCOMPARE(h.store.current(), std::string("data"));
+    QCOMPARE(h.store.alias(), std::string("data"));
     QVERIFY(h.clickItem(1));
     QCOMPARE(h.box(7), QStringLiteral("x"));
     for (const catalogues::Catalogue& other : catalogues::browsable()) {
         if (other.alias == name || other.alias == "data")
             continue;
         h.clickNavigation(buttonOf(std::string(other.alias)));
-        QCOMPARE(h.store.current(), std::string(other.alias));
+        QCOMPARE(h.store.alias(), std::string(other.alias));
         QCOMPARE(h.items().size(), 2);
     }
     QCOMPARE(messages().size(), 1);

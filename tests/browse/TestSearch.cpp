@@ -264,10 +264,12 @@ void TestSearch::keepsToItsOwnCatalogue()
         other << Entry{"Vitamin B", QStringLiteral("别的%1").arg(i), "别的", "别的", "别的",
                        "别的"};
     QVERIFY(h.makeCatalogue("other", other));
-    // Another window opens its database beside the catalogue and makes it current.
-    auto openOther = [&h] {
-        QVERIFY(h.store.open("other"));
-        h.store.goTo(5);
+    // Another window opens its database beside the catalogue, through a
+    // handle of its own, and moves on it.
+    CatalogueHandle otherWindow(&h.handles);
+    auto openOther = [&otherWindow] {
+        QVERIFY(otherWindow.open("other"));
+        otherWindow.goTo(5);
     };
 
     openOther();

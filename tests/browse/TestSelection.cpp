@@ -156,7 +156,7 @@ void TestSelection::nameItemFillsPanel()
     QCOMPARE(h.recipePanel(), foodPanel ? empty : entry);
     QCOMPARE(h.state.savedSelection, 4);
     QCOMPARE(h.state.selectedRecord, 3);
-    QCOMPARE(h.store.current(), alias.toStdString());
+    QCOMPARE(h.store.alias(), alias.toStdString());
     QCOMPARE(h.store.recordNumber(), 3);
     // 下调 makes sense for a category only.
     QVERIFY(!editButton(h, 7)->isEnabled());

@@ -50,7 +50,7 @@ QStringList seen(MainWindowHarness& h)
         lines << QStringLiteral("item ") + item.data().toString();
     lines << QStringLiteral("selected %1").arg(h.selectedRow());
     lines << h.recipePanel() << h.foodPanel();
-    lines << QStringLiteral("current ") + QString::fromStdString(h.store.current());
+    lines << QStringLiteral("current ") + QString::fromStdString(h.store.alias());
     lines << QStringLiteral("open catalogue ") + QString::fromStdString(h.state.openCatalogue);
     lines << QStringLiteral("focus ") + h.focusName();
     lines << messages();
@@ -104,7 +104,7 @@ void TestStartup::createsMissingPersonalCatalogue()
     QVERIFY(h.start());
 
     QVERIFY(QFile::exists(h.filePath("wdsj.edb")));
-    QVERIFY(!h.store.isOpen("wdsj"));
+    QVERIFY(!fixture::openCatalogueFiles().contains("wdsj.edb"));
     CatalogueHandle reader;
     QVERIFY(reader.open("wdsj"));
     QCOMPARE(describe(reader.fields()), (QStringList{"分类 text 50", "名称 text 20", "原料 memo",
@@ -171,7 +171,8 @@ void TestStartup::damageFoundWhileBuildingTheTree()
     QVERIFY2(ui::Dialogs::shown().first().details.contains("data.edb：第 2 条记录的第 1 个字段"),
              qPrintable(ui::Dialogs::shown().first().details));
     QVERIFY(h.items().isEmpty());
-    QVERIFY(!h.store.isOpen("data"));
+    QVERIFY(!h.store.isOpen());
+    QVERIFY(!fixture::openCatalogueFiles().contains("data.edb"));
     QCOMPARE(fixture::fileBytes("data.edb"), before);
     // The program goes on: another catalogue opens.
     h.clickNavigation(2);
@@ -227,7 +228,7 @@ void TestStartup::missingMainCatalogue()
     QCOMPARE(ui::Dialogs::shown().last().details, QString());
     QVERIFY(h.items().isEmpty());
     QCOMPARE(h.window().windowTitle(), caption);
-    QCOMPARE(h.store.current(), std::string());
+    QCOMPARE(h.store.alias(), std::string());
 
     // The other catalogues stay reachable.
     h.clickNavigation(2);
@@ -259,9 +260,8 @@ void TestStartup::windowAfterStart()
     QCOMPARE(h.selectedRow(), -1);
     QCOMPARE(h.recipePanel(), QStringList(6, QString()));
     QCOMPARE(h.foodPanel(), QStringList(6, QString()));
-    QCOMPARE(h.store.current(), std::string("data"));
-    QVERIFY(!h.store.isOpen("swsj"));
-    QVERIFY(!h.store.isOpen("wdsj"));
+    QCOMPARE(h.store.alias(), std::string("data"));
+    QCOMPARE(fixture::openCatalogueFiles(), QStringList{"data.edb"});
 
     QCOMPARE(h.state.editMode, -1);
     QCOMPARE(h.state.savedSelection, 0);
@@ -370,11 +370,11 @@ void TestStartup::inputWaitsForTheCatalogue()
     release.join();
 
     QVERIFY(!h.isStarting());
-    QCOMPARE(h.store.current(), std::string("swsj"));
+    QCOMPARE(h.store.alias(), std::string("swsj"));
     QCOMPARE(h.items().size(), 2);
     QCOMPARE(h.items().value(1).data().toString(), QStringLiteral("z"));
     QTest::qWait(50);
-    QCOMPARE(h.store.current(), std::string("swsj"));
+    QCOMPARE(h.store.alias(), std::string("swsj"));
     QCOMPARE(h.items().value(1).data().toString(), QStringLiteral("z"));
     QVERIFY(messages().isEmpty());
 }

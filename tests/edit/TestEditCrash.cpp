@@ -1,13 +1,14 @@
 #include "Boxes.h"
+#include "CatalogueHandle.h"
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "ChildProcess.h"
 #include "Dialogs.h"
 #include "EditButtons.h"
 #include "EditCommands.h"
+#include "HandleRegistry.h"
 #include "MainController.h"
 #include "MainWindow.h"
-#include "CatalogueHandle.h"
 #include "SaveEntry.h"
 #include "StoreFixture.h"
 #include "Text.h"
@@ -46,9 +47,10 @@ int runEdit(const std::string& action)
     QApplication app(argc, argv);
     ui::Dialogs::setTestMode(true); // every question answered Yes
     ProgramState state;
-    CatalogueHandle store;
+    HandleRegistry handles;
+    CatalogueHandle store(&handles);
     MainWindow window;
-    MainController controller(store, state, window);
+    MainController controller(handles, store, state, window);
     controller.onMainWindowCreated();
     Browsing& b = controller.browsing();
     switchCatalogue(b, catalogues::personal());

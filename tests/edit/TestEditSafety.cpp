@@ -218,13 +218,14 @@ void TestEditSafety::onlyThePersonalCatalogueIsWritten()
     QCOMPARE(fixture::fileBytes("data.edb"), data);
     QCOMPARE(harness::messages(), QStringList());
 
-    // The personal catalogue is shown while another window made its own
-    // database current: the edits still go to the personal catalogue.
+    // The personal catalogue is shown while another window has its own
+    // database open: the edits still go to the personal catalogue.
     h.clickNavigation(4);
-    QVERIFY(h.store.open("xksj"));
+    CatalogueHandle otherWindow(&h.handles);
+    QVERIFY(otherWindow.open("xksj"));
     const QByteArray other = fixture::fileBytes("xksj.edb");
     QVERIFY(editscript::run(h, "select 2; click 添加; type 8 丙; type 7 四; save"));
-    QVERIFY(h.store.open("xksj"));
+    QVERIFY(otherWindow.open("xksj"));
     QVERIFY(editscript::run(h, "select 1; click 删除"));
     QCOMPARE(fixture::fileBytes("xksj.edb"), other);
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"),

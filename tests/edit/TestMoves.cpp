@@ -104,7 +104,7 @@ void TestMoves::upThenDownRestoresEveryByte()
     CatalogueHandle reader;
     QVERIFY(reader.open("wdsj"));
     const std::vector<fixture::Record> before = fixture::readAll(reader);
-    reader.closeAll();
+    reader.close();
 
     QVERIFY(editscript::run(h, "select 3; click 上移; click 上移"));
     QCOMPARE(h.selectedRow(), 1);

@@ -178,7 +178,7 @@ void TestFullTextSearcher::buildsOnceAndAgainWhenTheFileChanges()
     CatalogueHandle other;
     QVERIFY(other.open("data"));
     QVERIFY(other.append({gbk("新类"), gbk("新方"), gbk("编号2999之二"), "", "", ""}));
-    other.closeAll();
+    other.close();
     searcher.search(gbk("编号2999"), {"data"});
     QVERIFY(delivered.next(answer));
     QVERIFY(!delivered.progress.isEmpty());

@@ -113,8 +113,8 @@ private slots:
     void closing_data();
     void closing();
     void windowsKeepToTheirOwnDatabases();
-    void tableClosedByACatalogueSwitch_data();
-    void tableClosedByACatalogueSwitch();
+    void tableKeptAcrossACatalogueSwitch_data();
+    void tableKeptAcrossACatalogueSwitch();
     void tableMissing();
 };
 
@@ -250,7 +250,7 @@ void TestIncompatibilityWindow::closing()
     }
     QTRY_VERIFY(!incompatibilityWindow());
 
-    QVERIFY(!h.store.isOpen("xksj"));
+    QVERIFY(!fixture::openCatalogueFiles().contains("xksj.edb"));
     QCOMPARE(h.controls().recipePanel->isHidden(), foodPanel);
     QCOMPARE(h.state.openCatalogue, std::string(foodPanel ? "swsj" : "data"));
     QCOMPARE(h.controls().tree->count(), 4);
@@ -286,13 +286,13 @@ void TestIncompatibilityWindow::windowsKeepToTheirOwnDatabases()
     QCOMPARE(harness::messages(), QStringList{message(64, defaultTitle(), "未找到指定内容！")});
 }
 
-void TestIncompatibilityWindow::tableClosedByACatalogueSwitch_data()
+void TestIncompatibilityWindow::tableKeptAcrossACatalogueSwitch_data()
 {
-    QTest::addColumn<QString>("script"); // run once the switch closed the table
+    QTest::addColumn<QString>("script"); // run after the switch
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("broughtForward"); // 食物相克查询 chosen again first
 
-    // The table opens again on the record the window showed.
+    // The table stays on the record the window showed.
     QTest::newRow("brought forward") << "" << "螃蟹|柿子|说法二@2 +-" << true;
     QTest::newRow("下一条") << "下一条" << "牛奶|鸡蛋|说法三@3 +-" << false;
     QTest::newRow("上一条") << "上一条" << "鸡蛋|豆浆|说法一@1 +-" << false;
@@ -301,7 +301,7 @@ void TestIncompatibilityWindow::tableClosedByACatalogueSwitch_data()
                                                   << "牛奶|鸡蛋|说法三@3 +-" << true;
 }
 
-void TestIncompatibilityWindow::tableClosedByACatalogueSwitch()
+void TestIncompatibilityWindow::tableKeptAcrossACatalogueSwitch()
 {
     QFETCH(QString, script);
     QFETCH(QString, after);
@@ -311,8 +311,8 @@ void TestIncompatibilityWindow::tableClosedByACatalogueSwitch()
     QVERIFY(startWith(h));
     h.chooseMenuItem("食物相克查询");
     run("下一条");
-    h.clickNavigation(3); // closes every database, the table included
-    QVERIFY(!h.store.isOpen("xksj"));
+    h.clickNavigation(3); // closes the main window's catalogue only
+    QVERIFY(fixture::openCatalogueFiles().contains("xksj.edb"));
     QCOMPARE(shown(), QStringLiteral("螃蟹|柿子|说法二@2 +-"));
 
     if (broughtForward)
@@ -322,7 +322,7 @@ void TestIncompatibilityWindow::tableClosedByACatalogueSwitch()
     QCOMPARE(messages(), QStringList());
     QCOMPARE(control<ui::StatusBar>("状态条1")->partText(5), QStringLiteral("7"));
     // The main window goes on with its own catalogue.
-    QVERIFY(h.store.isOpen("slys"));
+    QCOMPARE(h.store.alias(), std::string("slys"));
     QVERIFY(h.clickItem(1));
     QCOMPARE(h.box(7), QStringLiteral("甲一"));
     QCOMPARE(h.state.openCatalogue, std::string("slys"));

@@ -97,7 +97,7 @@ void TestClearing::answeredNoOrFailedTouchesNothing()
         QCOMPARE(ui::Dialogs::shown().first().defaultAnswer, ui::Dialogs::No);
     }
     QCOMPARE(fixture::fileBytes("wdsj.edb"), before);
-    QVERIFY(h.store.isOpen("data"));
+    QCOMPARE(h.store.alias(), std::string("data"));
     QCOMPARE(h.state.openCatalogue, std::string("data"));
     QCOMPARE(h.controls().tree->count(), 5);
     QCOMPARE(h.selectedRow(), 2);
@@ -106,9 +106,9 @@ void TestClearing::answeredNoOrFailedTouchesNothing()
     h.clickNext();
     QCOMPARE(h.box(7), QStringLiteral("乙一"));
 
-    // The incompatibility window goes on from its own record: unless the
-    // clearing went ahead, its table was never closed.
-    QCOMPARE(h.store.isOpen("xksj"), !fails);
+    // The incompatibility window goes on from its own record: its table was
+    // never closed, or closed and opened again around the clearing.
+    QVERIFY(fixture::openCatalogueFiles().contains("xksj.edb"));
     clickInWindow("按钮6");
     QCOMPARE(pairShown(), QStringLiteral("牛奶|鸡蛋"));
 }

@@ -574,7 +574,7 @@ void TestDataFiles::restoreWithoutBackupFolder()
     h.chooseMenuItem("数据恢复");
     QCOMPARE(messages(), QStringList{message(64, "系统提示！", "没有找到备份文件夹！")});
     QVERIFY(h.window().isVisible());
-    QVERIFY(h.store.isOpen("data"));
+    QCOMPARE(h.store.alias(), std::string("data"));
 }
 
 void TestDataFiles::restoreFromFolderWithoutCatalogues()
@@ -1034,13 +1034,13 @@ void TestDataFiles::clearing()
     if (yes) {
         QCOMPARE(messages(), (QStringList{warning, plain("我的家庭食疗数据库记录已清空！")}));
         QCOMPARE(MainWindowHarness::storedEntries("wdsj"), Entries());
-        QCOMPARE(h.store.current(), std::string("wdsj"));
-        QVERIFY(!h.store.isOpen("data"));
+        QCOMPARE(h.store.alias(), std::string("wdsj"));
+        QVERIFY(!fixture::openCatalogueFiles().contains("data.edb"));
         QCOMPARE(h.controls().tree->count(), 0);
     } else {
         QCOMPARE(messages(), QStringList{warning});
         QCOMPARE(MainWindowHarness::storedEntries("wdsj"), personal);
-        QVERIFY(h.store.isOpen("data"));
+        QCOMPARE(h.store.alias(), std::string("data"));
         QCOMPARE(h.controls().tree->count(), 4);
         QVERIFY(h.clickItem(1));
         QCOMPARE(h.box(7), QStringLiteral("甲一"));

@@ -307,9 +307,10 @@ void TestInfoWindows::printPreview_data()
     QTest::newRow("foods catalogue")
         << 2 << Entries{{"蔬菜", "菠菜", "铁", "分析", "须知", "小方"}} << false
         << QStringList{"蔬菜", "菠菜", "铁", "分析", "须知", "小方"};
-    QTest::newRow("incompatibility table current")
+    // The entry the main window shows, not the pair the other window does.
+    QTest::newRow("incompatibility window open")
         << 4 << Entries{{"b", "a", "c", "d", "e", "f"}} << true
-        << QStringList{"鸡蛋", "豆浆", "说法", "", "", ""};
+        << QStringList{"b", "a", "c", "d", "e", "f"};
     QTest::newRow("empty catalogue") << 4 << Entries{} << false << QStringList(6, QString());
 }
 

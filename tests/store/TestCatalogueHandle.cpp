@@ -1,6 +1,7 @@
+#include "CatalogueHandle.h"
 #include "Catalogues.h"
 #include "ChildProcess.h"
-#include "CatalogueHandle.h"
+#include "HandleRegistry.h"
 #include "Sqlite.h"
 #include "StoreFixture.h"
 #include "Text.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 
 using fixture::Record;
 
@@ -73,8 +75,13 @@ private slots:
     void findFailureKeepsPosition();
     void byteLengths_data();
     void byteLengths();
-    void noCurrentDatabase();
-    void databasesKeepTheirOwnPositions();
+    void nothingOpen();
+    void handlesKeepTheirOwnPositions();
+    void knowsWhenItsFileChanged_data();
+    void knowsWhenItsFileChanged();
+    void registryReopensWhereEachStood_data();
+    void registryReopensWhereEachStood();
+    void registryKeepsToItsMembers();
     void createNeverOverwrites();
     void refusesBadFiles_data();
     void refusesBadFiles();
@@ -293,11 +300,13 @@ void TestCatalogueHandle::byteLengths()
     }
 }
 
-void TestCatalogueHandle::noCurrentDatabase()
+void TestCatalogueHandle::nothingOpen()
 {
     CatalogueHandle store;
     store.first();
     store.skip(3);
+    QVERIFY(!store.isOpen());
+    QCOMPARE(store.alias(), std::string());
     QCOMPARE(store.recordCount(), 0);
     QCOMPARE(store.recordNumber(), 0);
     QVERIFY(store.readField(1).empty());
@@ -308,42 +317,208 @@ void TestCatalogueHandle::noCurrentDatabase()
     QVERIFY(!store.remove());
     QVERIFY(!store.pack());
     QVERIFY(!store.zap());
-    QVERIFY(!store.select("five"));
 
-    // Closing the current database leaves none current.
+    // Closing leaves nothing open, and lets go of the file.
     QVERIFY(store.open("five"));
-    store.close("five");
-    QCOMPARE(store.current(), std::string());
+    QCOMPARE(fixture::openCatalogueFiles(), QStringList{"five.edb"});
+    store.close();
+    QVERIFY(!store.isOpen());
+    QCOMPARE(store.alias(), std::string());
     QCOMPARE(store.recordCount(), 0);
     QVERIFY(!store.append({"A", "a"}));
+    QCOMPARE(fixture::openCatalogueFiles(), QStringList());
 }
 
-void TestCatalogueHandle::databasesKeepTheirOwnPositions()
+void TestCatalogueHandle::handlesKeepTheirOwnPositions()
 {
     QVERIFY(fixture::makeCatalogue("other", {{"X", "x1"}, {"X", "x2"}, {"Y", "y1"}}));
-    CatalogueHandle store;
+    CatalogueHandle five;
+    CatalogueHandle other;
+    QVERIFY(five.open("five"));
+    five.goTo(4);
+    QVERIFY(other.open("other"));
+    QCOMPARE(other.recordNumber(), 1);
+    other.last();
+
+    QCOMPARE(five.recordNumber(), 4);
+    QCOMPARE(five.readField(2), std::string_view("c1"));
+    QCOMPARE(five.recordCount(), 5);
+    QVERIFY(five.modify({"Q"}));
+    QCOMPARE(other.readField(2), std::string_view("y1"));
+    QCOMPARE(other.recordCount(), 3);
+
+    // Two handles on one file: each has its own position, and each reads
+    // what the other wrote.
+    CatalogueHandle again;
+    QVERIFY(again.open("five"));
+    QCOMPARE(again.recordNumber(), 1);
+    again.goTo(4);
+    QCOMPARE(again.readField(1), std::string_view("Q"));
+    QCOMPARE(five.recordNumber(), 4);
+
+    // Opening another file replaces the one open; a refused open keeps it.
+    QVERIFY(five.open("other"));
+    QCOMPARE(five.alias(), std::string("other"));
+    QCOMPARE(five.recordNumber(), 1);
+    QCOMPARE(five.recordCount(), 3);
+    QVERIFY(!five.open("nothing"));
+    QCOMPARE(five.alias(), std::string("other"));
+    QCOMPARE(fixture::openCatalogueFiles(), (QStringList{"five.edb", "other.edb", "other.edb"}));
+}
+
+void TestCatalogueHandle::knowsWhenItsFileChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changed"); // seen by the handle that read the file
+
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("its own write") << "own append" << false;
+    QTest::newRow("its own write scope") << "own scope" << false;
+    QTest::newRow("its own scope left without commit") << "own scope undone" << false;
+    QTest::newRow("its own failed write") << "own failed" << false;
+    QTest::newRow("another handle's write") << "other append" << true;
+    QTest::newRow("another handle's write scope") << "other scope" << true;
+    QTest::newRow("the file replaced by a copy") << "replaced" << true;
+    QTest::newRow("the file removed") << "removed" << true;
+}
+
+void TestCatalogueHandle::knowsWhenItsFileChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+
+    CatalogueHandle reader;
+    CatalogueHandle writer;
+    QVERIFY(reader.open("five"));
+    QVERIFY(writer.open("five"));
+    const FileStamp read = reader.stamp();
+    QVERIFY(read.isValid());
+    QVERIFY(!reader.hasChanged());
+    CatalogueHandle& by = change.startsWith("own") ? reader : writer;
+
+    if (change.endsWith("append")) {
+        QVERIFY(by.append({"D", "d1"}));
+    } else if (change.endsWith("scope")) {
+        CatalogueHandle::WriteScope scope(by);
+        QVERIFY(by.append({"D", "d1"}));
+        by.goTo(1);
+        QVERIFY(by.modify({"Z"}));
+        QVERIFY(scope.commit());
+    } else if (change.endsWith("undone")) {
+        CatalogueHandle::WriteScope scope(by);
+        QVERIFY(by.append({"D", "d1"}));
+    } else if (change.endsWith("failed")) {
+        CatalogueHandle::failWriteAfter(1);
+        QVERIFY(!by.append({"D", "d1"}));
+        CatalogueHandle::failWriteAfter(0);
+    } else if (change == "replaced") {
+        QVERIFY(QFile::copy("five.edb", "copy.edb"));
+        QVERIFY(::rename("copy.edb", "five.edb") == 0);
+    } else if (change == "removed") {
+        QVERIFY(QFile::remove("five.edb"));
+    }
+
+    QCOMPARE(reader.hasChanged(), changed);
+    // What the handle read is what the store's own check answers for it.
+    QCOMPARE(CatalogueHandle::isUnchanged("five", reader.stamp()), !changed);
+    if (change.startsWith("own") && change != "own failed" && change != "own scope undone")
+        QVERIFY(reader.stamp() != read);
+    QVERIFY(!CatalogueHandle::isUnchanged("five", FileStamp()));
+}
+
+void TestCatalogueHandle::registryReopensWhereEachStood_data()
+{
+    QTest::addColumn<int>("stood");       // goTo before the closing
+    QTest::addColumn<int>("recordsThen"); // records of the file opened again; -1: no file
+    QTest::addColumn<int>("reopenedOn");  // 0 with recordsThen -1: not open
+
+    QTest::newRow("on a record") << 4 << 5 << 4;
+    QTest::newRow("on the first") << 1 << 5 << 1;
+    QTest::newRow("before the first") << 0 << 5 << 0;
+    QTest::newRow("after the last") << 6 << 5 << 6;
+    QTest::newRow("on a record the file no longer has") << 4 << 2 << 2;
+    QTest::newRow("after the last of fewer") << 6 << 2 << 3;
+    QTest::newRow("on a record, the file emptied") << 4 << 0 << 0;
+    QTest::newRow("the file gone") << 4 << -1 << 0;
+}
+
+void TestCatalogueHandle::registryReopensWhereEachStood()
+{
+    QFETCH(int, stood);
+    QFETCH(int, recordsThen);
+    QFETCH(int, reopenedOn);
+
+    HandleRegistry registry;
+    CatalogueHandle store(&registry);
+    QList<bool> told;
+    store.setReopened([&](bool opened) {
+        // Told once the handle is open again and in place.
+        told << opened;
+        QCOMPARE(store.isOpen(), opened);
+        QCOMPARE(store.recordNumber(), reopenedOn);
+    });
     QVERIFY(store.open("five"));
-    store.goTo(4);
-    QVERIFY(store.open("other"));
-    QCOMPARE(store.current(), std::string("other"));
-    QCOMPARE(store.recordNumber(), 1);
-    store.last();
+    store.goTo(stood);
 
-    QVERIFY(store.select("five"));
-    QCOMPARE(store.recordNumber(), 4);
-    QCOMPARE(store.readField(2), std::string_view("c1"));
-    QCOMPARE(store.recordCount(), 5);
-    QVERIFY(store.modify({"Q"}));
+    registry.closeAll();
+    QVERIFY(!store.isOpen());
+    QCOMPARE(fixture::openCatalogueFiles(), QStringList());
+    QVERIFY(told.isEmpty());
+    QVERIFY(QFile::remove("five.edb"));
+    if (recordsThen >= 0)
+        QVERIFY(fixture::makeCatalogue(
+            "five", std::vector<Record>(fiveEntries.begin(), fiveEntries.begin() + recordsThen)));
 
-    QVERIFY(store.select("other"));
-    QCOMPARE(store.readField(2), std::string_view("y1"));
-    QCOMPARE(store.recordCount(), 3);
-    QVERIFY(!store.select("nothing"));
-    QCOMPARE(store.current(), std::string("other"));
+    registry.reopenAll();
+    QCOMPARE(told, QList<bool>{recordsThen >= 0});
+    QCOMPARE(store.isOpen(), recordsThen >= 0);
+    QCOMPARE(store.recordNumber(), reopenedOn);
+    if (store.isOpen())
+        QVERIFY(!store.hasChanged());
+    // Once opened again, a handle is not opened again by a second call.
+    registry.reopenAll();
+    QCOMPARE(told.size(), 1);
+}
 
-    store.closeAll();
-    QVERIFY(!store.select("five"));
-    QVERIFY(!store.select("other"));
+void TestCatalogueHandle::registryKeepsToItsMembers()
+{
+    QVERIFY(fixture::makeCatalogue("other", {{"X", "x1"}, {"X", "x2"}, {"Y", "y1"}}));
+    auto registry = std::make_unique<HandleRegistry>();
+    CatalogueHandle five(registry.get());
+    CatalogueHandle never(registry.get()); // never opened: nothing to open again
+    CatalogueHandle outside;               // of no registry: left alone
+    auto gone = std::make_unique<CatalogueHandle>(registry.get());
+    QStringList told;
+    five.setReopened([&](bool) { told << "five"; });
+    never.setReopened([&](bool) { told << "never"; });
+    QVERIFY(five.open("five"));
+    five.goTo(3);
+    QVERIFY(outside.open("other"));
+    outside.goTo(2);
+    QVERIFY(gone->open("other"));
+
+    registry->closeAll();
+    QCOMPARE(fixture::openCatalogueFiles(), QStringList{"other.edb"});
+    QVERIFY(outside.isOpen());
+    // Destroyed while closed by the registry: it is forgotten.
+    gone.reset();
+    registry->reopenAll();
+    QCOMPARE(told, QStringList{"five"});
+    QCOMPARE(five.recordNumber(), 3);
+    QCOMPARE(outside.recordNumber(), 2);
+
+    // An owner told may make and destroy handles meanwhile.
+    auto made = std::make_unique<CatalogueHandle>(registry.get());
+    QVERIFY(made->open("other"));
+    five.setReopened([&](bool) { made.reset(); });
+    registry->closeAll();
+    registry->reopenAll();
+    QVERIFY(!made);
+    QVERIFY(five.isOpen());
+
+    // A registry destroyed first lets go of its handles, which go on alone.
+    registry.reset();
+    QCOMPARE(five.readField(2), std::string_view("b1"));
 }
 
 void TestCatalogueHandle::createNeverOverwrites()
@@ -397,12 +572,12 @@ void TestCatalogueHandle::refusesBadFiles()
     QVERIFY(store.open("five"));
     QVERIFY(!store.open("bad"));
     // The refused open changed nothing: no file made, no file altered, the
-    // previous database still current.
+    // previous database still open.
     QCOMPARE(QDir().entryList(QDir::Files), before);
     if (!missing)
         QCOMPARE(fixture::fileBytes("bad.edb"), contents);
-    QCOMPARE(store.current(), std::string("five"));
-    QVERIFY(!store.isOpen("bad"));
+    QCOMPARE(store.alias(), std::string("five"));
+    QCOMPARE(fixture::openCatalogueFiles(), QStringList{"five.edb"});
 }
 
 void TestCatalogueHandle::refusesPathsOutsideTheWorkingDirectory()
