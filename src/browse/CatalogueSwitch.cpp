@@ -73,7 +73,13 @@ bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
     if (!mayClearPanel(b))
         return false;
     beginSwitch(b, catalogue);
-    finishSwitch(b, catalogue, CatalogueHandle::read(std::string(catalogue.alias)));
+    const std::string alias(catalogue.alias);
+    // Stamped before the read: a change made while it reads is seen next time.
+    const FileStamp stamp = FileStamp::of(CatalogueHandle::fileOf(alias));
+    CatalogueHandle::Opening opening = b.state.keptCatalogues.takeOut(alias, stamp);
+    if (!opening.db)
+        opening = CatalogueHandle::read(alias);
+    finishSwitch(b, catalogue, std::move(opening), stamp);
     return true;
 }
 
@@ -85,6 +91,7 @@ void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
     endEditSession(b);
     showPanels(c, catalogue);
     arrangeNavigationBar(c, buttonNumber(catalogue));
+    b.state.keptCatalogues.putAway(b.store);
     b.store.closeAll();
     b.state.searchIndex.clear();
     // The new tree has nothing selected: savedSelection keeps its number, but
@@ -92,12 +99,14 @@ void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
     b.state.selectionCatalogue.clear();
 }
 
-void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, CatalogueHandle::Opening opening)
+void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue,
+                  CatalogueHandle::Opening opening, const FileStamp& stamp)
 {
     const MainControls& c = b.controls;
     const std::string alias(catalogue.alias);
     const bool opened = b.store.take(std::move(opening));
     b.state.openCatalogue = opened ? alias : std::string();
+    b.state.keptCatalogues.showing(b.state.openCatalogue, stamp);
     showNoSelection(b);
 
     if (opened) {

@@ -63,6 +63,7 @@ Shown remember(Browsing& b)
 // that changed nothing; the tree still shows it.
 void reopen(Browsing& b, const Shown& shown)
 {
+    b.state.keptCatalogues.clear();
     b.store.closeAll();
     if (!shown.alias.empty() && b.store.open(shown.alias)) {
         b.store.goTo(shown.position);
@@ -142,6 +143,7 @@ void restoreData(Browsing& b)
 
     // No file may be open while it is replaced.
     const Shown shown = remember(b);
+    b.state.keptCatalogues.clear();
     b.store.closeAll();
     const restoring::Outcome outcome =
         restoring::replaceCatalogues(work.path(), folder, set.catalogues);
@@ -185,6 +187,7 @@ void clearPersonalCatalogue(Browsing& b)
         return;
 
     const Shown shown = remember(b);
+    b.state.keptCatalogues.clear();
     b.store.closeAll();
     const std::string personal(catalogues::personal().alias);
     bool ok = b.store.open(personal);

@@ -93,6 +93,17 @@ bool CatalogueHandle::take(Opening opening)
     return true;
 }
 
+CatalogueHandle::Opening CatalogueHandle::release(const std::string& alias)
+{
+    Opening released{alias, nullptr, {}};
+    auto it = m_open.find(alias);
+    if (it == m_open.end())
+        return released;
+    released.db = it->second;
+    close(alias);
+    return released;
+}
+
 void CatalogueHandle::close(const std::string& alias)
 {
     auto it = m_open.find(alias);

@@ -63,6 +63,10 @@ public:
     };
     static Opening read(const std::string& name, const std::atomic<bool>* stop = nullptr);
     bool take(Opening opening);
+    // The reverse of take(): closes `alias` but hands over what was read from
+    // it, position included, so that take() can show it again without a
+    // read. Its `db` is null when `alias` is not open.
+    Opening release(const std::string& alias);
     void close(const std::string& alias);
     void closeAll();
     bool select(const std::string& alias);

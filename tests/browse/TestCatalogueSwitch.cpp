@@ -1,7 +1,9 @@
 #include "Dialogs.h"
 #include "MainWindowHarness.h"
 #include "PictureButton.h"
+#include "Text.h"
 #include "ToolBar.h"
+#include "ToolRun.h"
 #include "TreeView.h"
 
 #include <QFile>
@@ -68,6 +70,8 @@ private slots:
     void sameButtonAgainRebuilds();
     void openFailure_data();
     void openFailure();
+    void backAfterChange_data();
+    void backAfterChange();
 };
 
 void TestCatalogueSwitch::layout_data()
@@ -218,6 +222,61 @@ void TestCatalogueSwitch::openFailure()
     h.clickNavigation(button);
     QVERIFY(messages().isEmpty());
     QCOMPARE(h.items().size(), 2);
+}
+
+void TestCatalogueSwitch::backAfterChange_data()
+{
+    QTest::addColumn<QString>("change"); // made to wdsj while the main catalogue is shown
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("unchanged") << "" << QStringList{"wdsj类", "名4"};
+    QTest::newRow("cleared by the program") << "clear" << QStringList{};
+    // The same size, and very likely the same modification time.
+    QTest::newRow("name changed in place from outside")
+        << "rename" << QStringList{"wdsj类", "名5"};
+    QTest::newRow("added to from outside") << "append" << QStringList{"wdsj类", "名4", "新类", "新名"};
+    QTest::newRow("replaced by an import") << "import" << QStringList{"导入类", "导入名"};
+}
+
+// Going back to a catalogue shown before shows its file as it is now.
+void TestCatalogueSwitch::backAfterChange()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, items);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(makeAllCatalogues());
+    QVERIFY(h.start());
+    h.clickNavigation(4);
+    QCOMPARE(itemTexts(h), (QStringList{"wdsj类", "名4"}));
+    h.clickNavigation(1);
+
+    if (change == "clear") {
+        ui::Dialogs::setNextAnswer(ui::Dialogs::Yes);
+        h.clickToolbarSlot(6);
+        QCOMPARE(MainWindowHarness::storedEntries("wdsj"), Entries{});
+    } else if (change == "rename") {
+        CatalogueHandle other;
+        QVERIFY(other.open("wdsj"));
+        QVERIFY(other.modify({text::fromQString("wdsj类"), text::fromQString("名5")}));
+    } else if (change == "append") {
+        QVERIFY(h.appendEntries("wdsj", {{"新类", "新名"}}));
+    } else if (change == "import") {
+        QFile csv(h.filePath("new.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("分类,名称,配料,做法,用法,功效\n导入类,导入名,,,,\n");
+        csv.close();
+        QCOMPARE(fixture::runTool({"import", "wdsj", "new.csv", "--replace"}).exitCode, 0);
+    }
+    QCOMPARE(h.state.openCatalogue, std::string("data"));
+
+    h.clickNavigation(4);
+    QCOMPARE(itemTexts(h), items);
+    if (items.size() > 1) {
+        QVERIFY(h.clickItem(1));
+        QCOMPARE(h.box(7), items[1]);
+    }
 }
 
 QTEST_MAIN(TestCatalogueSwitch)
