@@ -76,22 +76,22 @@ bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
     const std::string alias(catalogue.alias);
     // Stamped before the read: a change made while it reads is seen next time.
     const FileStamp stamp = FileStamp::of(CatalogueHandle::fileOf(alias));
-    CatalogueHandle::Opening opening = b.state.keptCatalogues.takeOut(alias, stamp);
-    if (!opening.db)
-        opening = CatalogueHandle::read(alias);
-    finishSwitch(b, catalogue, std::move(opening), stamp);
+    KeptCatalogues::Read kept = b.state.keptCatalogues.takeOut(alias, stamp);
+    if (!kept.opening.db)
+        kept.opening = CatalogueHandle::read(alias);
+    finishSwitch(b, catalogue, std::move(kept.opening), stamp, std::move(kept.tree));
     return true;
 }
 
 void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
 {
     const MainControls& c = b.controls;
-    c.tree->removeAll();
+    KeptCatalogues::TreeItems tree = c.tree->takeItems();
     // Whatever was being edited belongs to the catalogue shown until now.
     endEditSession(b);
     showPanels(c, catalogue);
     arrangeNavigationBar(c, buttonNumber(catalogue));
-    b.state.keptCatalogues.putAway(b.store);
+    b.state.keptCatalogues.putAway(b.store, std::move(tree));
     b.store.closeAll();
     b.state.searchIndex.clear();
     // The new tree has nothing selected: savedSelection keeps its number, but
@@ -100,19 +100,24 @@ void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
 }
 
 void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue,
-                  CatalogueHandle::Opening opening, const FileStamp& stamp)
+                  CatalogueHandle::Opening opening, const FileStamp& stamp,
+                  KeptCatalogues::TreeItems tree)
 {
     const MainControls& c = b.controls;
     const std::string alias(catalogue.alias);
     const bool opened = b.store.take(std::move(opening));
     b.state.openCatalogue = opened ? alias : std::string();
-    b.state.keptCatalogues.showing(b.state.openCatalogue, stamp);
     showNoSelection(b);
 
     if (opened) {
-        buildCategoryTree(b.store, *c.tree);
+        if (tree)
+            putBackCategoryTree(b.store, *c.tree, std::move(tree));
+        else
+            buildCategoryTree(b.store, *c.tree);
+        b.state.keptCatalogues.showing(alias, stamp, b.store);
         return;
     }
+    b.state.keptCatalogues.showing({}, stamp, b.store);
     // Never an empty tree without a word, the personal catalogue's included
     // (it has no message of its own: it takes the main catalogue's). The file
     // and the cause, missing, damaged or in use, stand on the line under it:

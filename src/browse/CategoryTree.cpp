@@ -3,6 +3,8 @@
 #include "CatalogueHandle.h"
 #include "TreeView.h"
 
+#include <utility>
+
 namespace {
 
 enum Picture { SelectedCategory = 0, Category = 1, Name = 2, SelectedName = 3 };
@@ -53,4 +55,13 @@ void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
         tree.expand(currentCategory);
     // The walk over the records ends on the last one.
     store.goTo(count);
+}
+
+void putBackCategoryTree(CatalogueHandle& store, ui::TreeView& tree,
+                         std::shared_ptr<ui::TreeView::Items> items)
+{
+    tree.putItems(std::move(items));
+    store.first();
+    if (store.recordCount() > 0)
+        store.goTo(store.recordCount());
 }

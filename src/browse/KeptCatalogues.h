@@ -2,12 +2,16 @@
 
 #include "CatalogueHandle.h"
 #include "FileStamp.h"
+#include "TreeView.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
-// What the main window read of the catalogues it showed before, kept while
-// they are not shown, so that going back to one costs no read of its file.
+// What the main window read of the catalogues it showed before, and the tree
+// it built of each, kept while they are not shown, so that going back to one
+// costs no read of its file and no build.
 // Each is kept with the stamp its file had just before it was read: it is
 // shown again only while the file still has that stamp. Any change of the
 // file since (a write of ours, a restore, an import by the data tool) changes
@@ -15,14 +19,22 @@
 class KeptCatalogues final
 {
 public:
-    // The main window now shows `alias` (empty: none), read from its file at `stamp`.
-    void showing(const std::string& alias, const FileStamp& stamp);
-    // Closes the catalogue shown in `store`, keeping what was read of it
-    // unless it was found damaged meanwhile.
-    void putAway(CatalogueHandle& store);
+    using TreeItems = std::shared_ptr<ui::TreeView::Items>;
+    struct Read
+    {
+        CatalogueHandle::Opening opening;
+        TreeItems tree;
+    };
+
+    // The main window now shows `alias` (empty: none), read from its file at
+    // `stamp`, with the tree built from the current database of `store`.
+    void showing(const std::string& alias, const FileStamp& stamp, const CatalogueHandle& store);
+    // Closes the catalogue shown in `store`, keeping what was read of it with
+    // its `tree`, unless it was written or found damaged meanwhile.
+    void putAway(CatalogueHandle& store, TreeItems tree);
     // What is kept of `alias` when its file is at `now` still; a null `db`
     // otherwise. Nothing of `alias` is kept afterwards.
-    CatalogueHandle::Opening takeOut(const std::string& alias, const FileStamp& now);
+    Read takeOut(const std::string& alias, const FileStamp& now);
     // Forgets everything kept and closes its files: before files are replaced.
     void clear();
 
@@ -30,10 +42,11 @@ private:
     struct Kept
     {
         FileStamp stamp;
-        CatalogueHandle::Opening opening;
+        Read read;
     };
 
     std::map<std::string, Kept> m_kept;
     std::string m_shown;
     FileStamp m_shownStamp;
+    std::uint64_t m_shownGeneration = 0;
 };
