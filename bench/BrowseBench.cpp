@@ -26,7 +26,8 @@ catalogues::Catalogue generated(const std::string& alias)
     return catalogue;
 }
 
-// A catalogue switch with the real main window and tree.
+// A catalogue switch with the real main window and tree, reading the file:
+// nothing is kept of it from the switch before.
 void switchToCatalogue(benchmark::State& state)
 {
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
@@ -38,8 +39,45 @@ void switchToCatalogue(benchmark::State& state)
     MainController controller(handles, store, programState, window);
     window.show();
     for (auto _ : state) {
+        state.PauseTiming();
+        programState.keptCatalogues.clear();
+        state.ResumeTiming();
         switchCatalogue(controller.browsing(), catalogue);
         QApplication::processEvents();
+    }
+    state.counters["categories"] = window.controls().tree->model()->rowCount();
+}
+
+// A switch back to a catalogue shown before, whose file has not changed since;
+// the switch away to a small catalogue is not timed.
+void switchBack(benchmark::State& state)
+{
+    const std::string awayAlias = bench::freshCopy(1000, "away");
+    const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
+    const catalogues::Catalogue away = generated(awayAlias);
+    const catalogues::Catalogue catalogue = generated(alias);
+    ProgramState programState;
+    HandleRegistry handles;
+    CatalogueHandle store(&handles);
+    MainWindow window;
+    MainController controller(handles, store, programState, window);
+    window.show();
+    ui::Dialogs::setTestMode(true);
+    // Kept for the report, which reads it after this returns.
+    static std::string failure;
+    switchCatalogue(controller.browsing(), catalogue);
+    for (auto _ : state) {
+        state.PauseTiming();
+        switchCatalogue(controller.browsing(), away);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        switchCatalogue(controller.browsing(), catalogue);
+        QApplication::processEvents();
+        if (!ui::Dialogs::shown().isEmpty()) {
+            failure = ui::Dialogs::shown().last().note.toUtf8().toStdString();
+            state.SkipWithError(failure.c_str());
+            break;
+        }
     }
     state.counters["categories"] = window.controls().tree->model()->rowCount();
 }
@@ -141,6 +179,7 @@ void stepToNext(benchmark::State& state)
 
 BENCHMARK(stepToNext)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(switchToCatalogue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(switchBack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareTableScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareTreeFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -73,26 +73,34 @@ bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
     if (!mayClearPanel(b))
         return false;
     beginSwitch(b, catalogue);
-    finishSwitch(b, catalogue, CatalogueHandle::read(std::string(catalogue.alias)));
+    const std::string alias(catalogue.alias);
+    // Stamped before the read: a change made while it reads is seen next time.
+    const FileStamp stamp = FileStamp::of(CatalogueHandle::fileOf(alias));
+    KeptCatalogues::Read kept = b.state.keptCatalogues.takeOut(alias, stamp);
+    if (!kept.opening.db)
+        kept.opening = CatalogueHandle::read(alias);
+    finishSwitch(b, catalogue, std::move(kept.opening), stamp, std::move(kept.tree));
     return true;
 }
 
 void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
 {
     const MainControls& c = b.controls;
-    c.tree->removeAll();
+    KeptCatalogues::TreeItems tree = c.tree->takeItems();
     // Whatever was being edited belongs to the catalogue shown until now.
     endEditSession(b);
     showPanels(c, catalogue);
     arrangeNavigationBar(c, buttonNumber(catalogue));
-    b.store.close();
+    b.state.keptCatalogues.putAway(b.store, std::move(tree));
     b.state.searchIndex.clear();
     // The new tree has nothing selected: savedSelection keeps its number, but
     // no longer names an item of the tree shown.
     b.state.selectionCatalogue.clear();
 }
 
-void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, CatalogueHandle::Opening opening)
+void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue,
+                  CatalogueHandle::Opening opening, const FileStamp& stamp,
+                  KeptCatalogues::TreeItems tree)
 {
     const MainControls& c = b.controls;
     const std::string alias(catalogue.alias);
@@ -101,9 +109,14 @@ void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue, Catalogue
     showNoSelection(b);
 
     if (opened) {
-        buildCategoryTree(b.store, *c.tree);
+        if (tree)
+            putBackCategoryTree(b.store, *c.tree, std::move(tree));
+        else
+            buildCategoryTree(b.store, *c.tree);
+        b.state.keptCatalogues.showing(alias, stamp, b.store);
         return;
     }
+    b.state.keptCatalogues.showing({}, stamp, b.store);
     // Never an empty tree without a word, the personal catalogue's included
     // (it has no message of its own: it takes the main catalogue's). The file
     // and the cause, missing, damaged or in use, stand on the line under it:

@@ -4,6 +4,8 @@
 #include "Catalogues.h"
 #include "TreeView.h"
 
+#include <utility>
+
 namespace {
 
 enum Picture { SelectedCategory = 0, Category = 1, Name = 2, SelectedName = 3 };
@@ -56,4 +58,13 @@ void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
         tree.expand(currentCategory);
     // The walk over the records ends on the last one.
     store.goTo(count);
+}
+
+void putBackCategoryTree(CatalogueHandle& store, ui::TreeView& tree,
+                         std::shared_ptr<ui::TreeView::Items> items)
+{
+    tree.putItems(std::move(items));
+    store.first();
+    if (store.recordCount() > 0)
+        store.goTo(store.recordCount());
 }

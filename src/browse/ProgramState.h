@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptCatalogues.h"
 #include "SearchIndex.h"
 
 #include <array>
@@ -39,6 +40,8 @@ struct ProgramState
     std::array<std::array<std::string, 2>, 6> recipeSwapFields{};
     // The searched field of the catalogue shown, folded for 查询.
     SearchIndex searchIndex;
+    // What was read of the catalogues shown before, for going back to them.
+    KeptCatalogues keptCatalogues;
     std::string promotedName;
     std::string newEntryName;
     std::string oldCategory;

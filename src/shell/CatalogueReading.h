@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogueHandle.h"
+#include "FileStamp.h"
 
 #include <QObject>
 
@@ -26,6 +27,8 @@ public:
     void stop() { m_stop = true; }
     // What CatalogueHandle::read gave; waits for it. Once only.
     CatalogueHandle::Opening take();
+    // The stamp the file had before it was read; asked after take().
+    const FileStamp& stamp() const { return m_stamp; }
 
 signals:
     void done();
@@ -33,6 +36,8 @@ signals:
 private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};
-    CatalogueHandle::Opening m_opening; // written by m_thread, read once it is joined
+    // Written by m_thread, read once it is joined.
+    CatalogueHandle::Opening m_opening;
+    FileStamp m_stamp;
     std::thread m_thread;
 };

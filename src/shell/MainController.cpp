@@ -148,12 +148,17 @@ void MainController::connectCommands()
             backupData(&m_window);
     };
     const std::function<void()> restore = [this] {
-        if (!refusedAsReadOnly(QStringLiteral("数据恢复")))
-            restoreData(fileWork());
+        if (refusedAsReadOnly(QStringLiteral("数据恢复")))
+            return;
+        // What is kept of catalogues not shown holds their files open too.
+        m_browsing.state.keptCatalogues.clear();
+        restoreData(fileWork());
     };
     const std::function<void()> clear = [this] {
-        if (!refusedAsReadOnly(QStringLiteral("数据清空")))
-            clearPersonalCatalogue(fileWork());
+        if (refusedAsReadOnly(QStringLiteral("数据清空")))
+            return;
+        m_browsing.state.keptCatalogues.clear();
+        clearPersonalCatalogue(fileWork());
     };
     const std::function<void()> mail = [this, &c] { openLink(&m_window, c.mailLink); };
     const std::function<void()> upgrade = [this] {
@@ -302,7 +307,8 @@ void MainController::finishStartUp()
         return;
     CatalogueReading* reading = std::exchange(m_reading, nullptr);
     qApp->removeEventFilter(this);
-    finishSwitch(m_browsing, catalogues::mainCatalogue(), reading->take());
+    CatalogueHandle::Opening opening = reading->take();
+    finishSwitch(m_browsing, catalogues::mainCatalogue(), std::move(opening), reading->stamp());
     m_window.controls().tree->setFocus(Qt::OtherFocusReason);
     emit startedUp();
 }

@@ -127,6 +127,13 @@ bool CatalogueHandle::take(Opening opening)
     return true;
 }
 
+CatalogueHandle::Opening CatalogueHandle::release()
+{
+    Opening released{alias(), m_db, {}};
+    close();
+    return released;
+}
+
 void CatalogueHandle::close()
 {
     m_db.reset();

@@ -71,6 +71,10 @@ public:
     };
     static Opening read(const std::string& name, const std::atomic<bool>* stop = nullptr);
     bool take(Opening opening);
+    // The reverse of take(): closes the handle but hands over what was read,
+    // position included, so that take() can show it again without a read.
+    // Its `db` is null when nothing is open.
+    Opening release();
     void close();
     bool isOpen() const { return m_db != nullptr; }
     // Alias of the open database, empty when none.

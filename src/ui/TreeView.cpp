@@ -208,7 +208,13 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        // The view then lays a name out without asking whether it is expanded.
+        const Node& n = m_nodes[static_cast<int>(index.internalId())];
+        if (n.parent != -1 && n.children == -1)
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
 
 private:
@@ -227,6 +233,18 @@ private:
     std::string m_bytes;         // stored texts, back to back
     QHash<int, QString> m_texts; // texts given or set as QString
     bool m_building = false;
+
+    friend class TreeView;
+};
+
+struct TreeView::Items
+{
+    std::vector<TreeModel::Node> nodes;
+    std::vector<int> order;
+    std::vector<int> top;
+    std::vector<std::vector<int>> childLists;
+    std::string bytes;
+    QHash<int, QString> texts;
 };
 
 TreeView::TreeView(QWidget* parent) : QTreeView(parent), m_model(std::make_unique<TreeModel>())
@@ -269,6 +287,32 @@ void TreeView::removeAll()
 {
     // The model clears inside a reset, during which selection changes are not reported.
     m_model->clear();
+}
+
+std::shared_ptr<TreeView::Items> TreeView::takeItems()
+{
+    const Build build(*this);
+    TreeModel& m = *m_model;
+    auto items = std::make_shared<Items>(Items{std::move(m.m_nodes), std::move(m.m_order),
+                                               std::move(m.m_top), std::move(m.m_childLists),
+                                               std::move(m.m_bytes), std::move(m.m_texts)});
+    m.clear();
+    return items;
+}
+
+void TreeView::putItems(std::shared_ptr<Items> items)
+{
+    const Build build(*this);
+    TreeModel& m = *m_model;
+    m.clear();
+    m.m_nodes = std::move(items->nodes);
+    m.m_order = std::move(items->order);
+    m.m_top = std::move(items->top);
+    m.m_childLists = std::move(items->childLists);
+    m.m_bytes = std::move(items->bytes);
+    m.m_texts = std::move(items->texts);
+    for (TreeModel::Node& node : m.m_nodes)
+        node.expanded = node.parent == -1;
 }
 
 void TreeView::reserve(int items, std::size_t textBytes)

@@ -52,6 +52,12 @@ public:
     void setDecoder(Decoder decoder);
 
     void removeAll();
+    // All items, taken out of the tree, which is left empty, to be put back
+    // later as they were built: every top-level item expanded, none below,
+    // nothing selected. Cheaper than building them again.
+    struct Items;
+    std::shared_ptr<Items> takeItems();
+    void putItems(std::shared_ptr<Items> items);
     // Room for `items` items and `textBytes` bytes of stored text, made once
     // before a large build instead of growing step by step.
     void reserve(int items, std::size_t textBytes);

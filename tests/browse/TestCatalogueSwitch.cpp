@@ -2,7 +2,9 @@
 #include "MainWindowHarness.h"
 #include "PictureButton.h"
 #include "StoreFixture.h"
+#include "Text.h"
 #include "ToolBar.h"
+#include "ToolRun.h"
 #include "TreeView.h"
 
 #include <QFile>
@@ -48,17 +50,19 @@ QStringList itemTexts(const MainWindowHarness& h)
     return texts;
 }
 
-// The catalogues whose files the program holds open, and the one the main
-// window's handle has open: after a switch both name the catalogue shown.
+// The catalogue the main window's handle has open, when the process really
+// holds its file open. Catalogues shown before may stay open beside it, kept
+// for going back to them.
 QStringList openCatalogues(const MainWindowHarness& h)
 {
-    QStringList open;
-    for (const QString& name : fixture::openCatalogueFiles())
-        open << QFileInfo(name).completeBaseName();
-    if (h.store.isOpen())
-        open << QString::fromStdString(h.store.alias());
-    open.removeDuplicates();
-    return open;
+    if (!h.store.isOpen())
+        return {};
+    const QString alias = QString::fromStdString(h.store.alias());
+    for (const QString& name : fixture::openCatalogueFiles()) {
+        if (QFileInfo(name).completeBaseName() == alias)
+            return {alias};
+    }
+    return {alias + QStringLiteral(" (file not open)")};
 }
 
 } // namespace
@@ -73,6 +77,8 @@ private slots:
     void sameButtonAgainRebuilds();
     void openFailure_data();
     void openFailure();
+    void backAfterChange_data();
+    void backAfterChange();
 };
 
 void TestCatalogueSwitch::layout_data()
@@ -223,6 +229,61 @@ void TestCatalogueSwitch::openFailure()
     h.clickNavigation(button);
     QVERIFY(messages().isEmpty());
     QCOMPARE(h.items().size(), 2);
+}
+
+void TestCatalogueSwitch::backAfterChange_data()
+{
+    QTest::addColumn<QString>("change"); // made to wdsj while the main catalogue is shown
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("unchanged") << "" << QStringList{"wdsj类", "名4"};
+    QTest::newRow("cleared by the program") << "clear" << QStringList{};
+    // The same size, and very likely the same modification time.
+    QTest::newRow("name changed in place from outside")
+        << "rename" << QStringList{"wdsj类", "名5"};
+    QTest::newRow("added to from outside") << "append" << QStringList{"wdsj类", "名4", "新类", "新名"};
+    QTest::newRow("replaced by an import") << "import" << QStringList{"导入类", "导入名"};
+}
+
+// Going back to a catalogue shown before shows its file as it is now.
+void TestCatalogueSwitch::backAfterChange()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, items);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    QVERIFY(makeAllCatalogues());
+    QVERIFY(h.start());
+    h.clickNavigation(4);
+    QCOMPARE(itemTexts(h), (QStringList{"wdsj类", "名4"}));
+    h.clickNavigation(1);
+
+    if (change == "clear") {
+        ui::Dialogs::setNextAnswer(ui::Dialogs::Yes);
+        h.clickToolbarSlot(6);
+        QCOMPARE(MainWindowHarness::storedEntries("wdsj"), Entries{});
+    } else if (change == "rename") {
+        CatalogueHandle other;
+        QVERIFY(other.open("wdsj"));
+        QVERIFY(other.modify({text::fromQString("wdsj类"), text::fromQString("名5")}));
+    } else if (change == "append") {
+        QVERIFY(h.appendEntries("wdsj", {{"新类", "新名"}}));
+    } else if (change == "import") {
+        QFile csv(h.filePath("new.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("分类,名称,配料,做法,用法,功效\n导入类,导入名,,,,\n");
+        csv.close();
+        QCOMPARE(fixture::runTool({"import", "wdsj", "new.csv", "--replace"}).exitCode, 0);
+    }
+    QCOMPARE(h.state.openCatalogue, std::string("data"));
+
+    h.clickNavigation(4);
+    QCOMPARE(itemTexts(h), items);
+    if (items.size() > 1) {
+        QVERIFY(h.clickItem(1));
+        QCOMPARE(h.box(7), items[1]);
+    }
 }
 
 QTEST_MAIN(TestCatalogueSwitch)

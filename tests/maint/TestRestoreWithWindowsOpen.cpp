@@ -138,6 +138,9 @@ void TestRestoreWithWindowsOpen::everyWindowReadsWhatTheFilesHold()
     QVERIFY(h.makeCatalogue("data", recipes) && h.makeCatalogue("xksj", pairs) &&
             h.makeCatalogue("swsj", {}) && h.makeCatalogue("slys", {}));
     QVERIFY(h.start());
+    // Gone to the foods and back: what was read of the foods is kept open.
+    h.clickNavigation(2);
+    h.clickNavigation(1);
 
     // The search window has read the main catalogue for its index and shows
     // an entry of it; the 食物相克 window stands on its second pair.
@@ -147,8 +150,10 @@ void TestRestoreWithWindowsOpen::everyWindowReadsWhatTheFilesHold()
     h.chooseMenuItem("食物相克查询");
     QTest::mouseClick(control<QPushButton>("IncompatibilityWindow", "按钮6"), Qt::LeftButton);
     QCOMPARE(pairShown(), QStringLiteral("螃蟹|柿子|说法二"));
-    // The main window's catalogue and the search window's, and the table.
-    QCOMPARE(fixture::openCatalogueFiles(), (QStringList{"data.edb", "data.edb", "xksj.edb"}));
+    // The main window's catalogue and the search window's, the foods kept,
+    // and the table.
+    QCOMPARE(fixture::openCatalogueFiles(),
+             (QStringList{"data.edb", "data.edb", "swsj.edb", "xksj.edb"}));
 
     // Whatever the program holds open as each file is renamed or linked.
     QStringList openWhileReplacing;
