@@ -16,6 +16,8 @@ scripts/build.sh -DVANDREL_WERROR=ON -DVANDREL_BUILD_TESTS=ON -DVANDREL_BUILD_BE
 
 stage="running the tests (build/)"
 (cd build && ctest --output-on-failure -j2)
+# How many crash states each write path was checked in.
+grep -ho 'crash states: .*' build/Testing/Temporary/LastTest.log
 
 # The same suite again under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer, in a build of its own.
