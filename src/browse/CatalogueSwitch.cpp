@@ -74,12 +74,10 @@ bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue)
         return false;
     beginSwitch(b, catalogue);
     const std::string alias(catalogue.alias);
-    // Stamped before the read: a change made while it reads is seen next time.
-    const FileStamp stamp = FileStamp::of(CatalogueHandle::fileOf(alias));
-    KeptCatalogues::Read kept = b.state.keptCatalogues.takeOut(alias, stamp);
+    KeptCatalogues::Read kept = b.state.keptCatalogues.takeOut(alias);
     if (!kept.opening.db)
         kept.opening = CatalogueHandle::read(alias);
-    finishSwitch(b, catalogue, std::move(kept.opening), stamp, std::move(kept.tree));
+    finishSwitch(b, catalogue, std::move(kept.opening), std::move(kept.tree));
     return true;
 }
 
@@ -99,11 +97,11 @@ void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue)
 }
 
 void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue,
-                  CatalogueHandle::Opening opening, const FileStamp& stamp,
-                  KeptCatalogues::TreeItems tree)
+                  CatalogueHandle::Opening opening, KeptCatalogues::TreeItems tree)
 {
     const MainControls& c = b.controls;
     const std::string alias(catalogue.alias);
+    const FileStamp stamp = opening.stamp;
     const bool opened = b.store.take(std::move(opening));
     b.state.openCatalogue = opened ? alias : std::string();
     showNoSelection(b);

@@ -19,9 +19,8 @@ bool switchCatalogue(Browsing& b, const catalogues::Catalogue& catalogue);
 
 // The same in two halves, for a catalogue read on another thread meanwhile:
 // the first arranges the window and closes every database; the second takes
-// what CatalogueHandle::read gave, reading the file at `stamp`, and builds the
-// tree, or puts back `tree` when it was kept from before (or reports the failure).
+// what CatalogueHandle::read gave and builds the tree, or puts back `tree` when
+// it was kept from before (or reports the failure).
 void beginSwitch(Browsing& b, const catalogues::Catalogue& catalogue);
 void finishSwitch(Browsing& b, const catalogues::Catalogue& catalogue,
-                  CatalogueHandle::Opening opening, const FileStamp& stamp,
-                  KeptCatalogues::TreeItems tree = {});
+                  CatalogueHandle::Opening opening, KeptCatalogues::TreeItems tree = {});

@@ -19,21 +19,24 @@ void KeptCatalogues::putAway(CatalogueHandle& store, TreeItems tree)
     // since the tree was built have changed the file too: either is read anew.
     if (opening.db && opening.db->damage().empty() && m_shownStamp.isValid() &&
         opening.db->generation() == m_shownGeneration)
-        m_kept[m_shown] = {m_shownStamp, {std::move(opening), std::move(tree)}};
+    {
+        opening.stamp = m_shownStamp;
+        m_kept[m_shown] = {std::move(opening), std::move(tree)};
+    }
     m_shown.clear();
     m_shownStamp = {};
 }
 
-KeptCatalogues::Read KeptCatalogues::takeOut(const std::string& alias, const FileStamp& now)
+KeptCatalogues::Read KeptCatalogues::takeOut(const std::string& alias)
 {
     const auto it = m_kept.find(alias);
     if (it == m_kept.end())
         return {{alias, nullptr, {}}, nullptr};
-    Kept kept = std::move(it->second);
+    Read kept = std::move(it->second);
     m_kept.erase(it);
-    if (!now.isValid() || kept.stamp != now)
+    if (!CatalogueHandle::isUnchanged(alias, kept.opening.stamp))
         return {{alias, nullptr, {}}, nullptr};
-    return std::move(kept.read);
+    return kept;
 }
 
 void KeptCatalogues::clear()

@@ -32,20 +32,14 @@ public:
     // Closes the catalogue shown in `store`, keeping what was read of it with
     // its `tree`, unless it was written or found damaged meanwhile.
     void putAway(CatalogueHandle& store, TreeItems tree);
-    // What is kept of `alias` when its file is at `now` still; a null `db`
-    // otherwise. Nothing of `alias` is kept afterwards.
-    Read takeOut(const std::string& alias, const FileStamp& now);
+    // What is kept of `alias` while its file is unchanged since it was read;
+    // a null `db` otherwise. Nothing of `alias` is kept afterwards.
+    Read takeOut(const std::string& alias);
     // Forgets everything kept and closes its files: before files are replaced.
     void clear();
 
 private:
-    struct Kept
-    {
-        FileStamp stamp;
-        Read read;
-    };
-
-    std::map<std::string, Kept> m_kept;
+    std::map<std::string, Read> m_kept;
     std::string m_shown;
     FileStamp m_shownStamp;
     std::uint64_t m_shownGeneration = 0;

@@ -4,7 +4,6 @@
 
 CatalogueReading::CatalogueReading(std::string name)
     : m_thread([this, name = std::move(name)] {
-          m_stamp = FileStamp::of(CatalogueHandle::fileOf(name));
           m_opening = CatalogueHandle::read(name, &m_stop);
           m_done = true;
           emit done();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CatalogueHandle.h"
-#include "FileStamp.h"
 
 #include <QObject>
 
@@ -27,8 +26,6 @@ public:
     void stop() { m_stop = true; }
     // What CatalogueHandle::read gave; waits for it. Once only.
     CatalogueHandle::Opening take();
-    // The stamp the file had before it was read; asked after take().
-    const FileStamp& stamp() const { return m_stamp; }
 
 signals:
     void done();
@@ -38,6 +35,5 @@ private:
     std::atomic<bool> m_done{false};
     // Written by m_thread, read once it is joined.
     CatalogueHandle::Opening m_opening;
-    FileStamp m_stamp;
     std::thread m_thread;
 };

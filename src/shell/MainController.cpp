@@ -307,8 +307,7 @@ void MainController::finishStartUp()
         return;
     CatalogueReading* reading = std::exchange(m_reading, nullptr);
     qApp->removeEventFilter(this);
-    CatalogueHandle::Opening opening = reading->take();
-    finishSwitch(m_browsing, catalogues::mainCatalogue(), std::move(opening), reading->stamp());
+    finishSwitch(m_browsing, catalogues::mainCatalogue(), reading->take());
     m_window.controls().tree->setFocus(Qt::OtherFocusReason);
     emit startedUp();
 }

@@ -105,10 +105,12 @@ bool CatalogueHandle::open(const std::string& name)
 CatalogueHandle::Opening CatalogueHandle::read(const std::string& name, const std::atomic<bool>* stop)
 {
     Opening result{name, nullptr, {}};
-    if (!isPlainName(name))
+    if (!isPlainName(name)) {
         result.problem.fault = store::Fault::BadName;
-    else
-        result.db = Database::openFile(name, fileOf(name), result.problem, stop);
+        return result;
+    }
+    result.stamp = FileStamp::of(fileOf(name));
+    result.db = Database::openFile(name, fileOf(name), result.problem, stop);
     return result;
 }
 

@@ -68,6 +68,9 @@ public:
         std::string name;
         std::shared_ptr<Database> db;
         store::Problem problem;
+        // The file's stamp just before it was read: a change made while it
+        // was read shows as a change afterwards.
+        FileStamp stamp = {};
     };
     static Opening read(const std::string& name, const std::atomic<bool>* stop = nullptr);
     bool take(Opening opening);
