@@ -15,8 +15,11 @@
 class Database;
 class HandleRegistry;
 
-// The program's only access to its data. Database X is the file "X.edb" in the
-// working directory: one SQLite file with the field definitions and the records.
+// One open catalogue. Database X is the file "X.edb" in the working
+// directory: one SQLite file with the field definitions and the records. The
+// windows and the data tool read and write catalogues through handles; only
+// the file tower (backup, restore) and the indexes built on threads of their
+// own (CatalogueReader) reach the files otherwise.
 //
 // A handle is one open database with its own position, owned by whoever opened
 // it; what two owners do with their handles never moves the other's. The
@@ -50,8 +53,9 @@ public:
     // The file of the database `alias`, in the working directory.
     static std::string fileOf(const std::string& alias) { return alias + ".edb"; }
     // Whether the file of `alias` is still the one `read` describes, so that
-    // what was read from it holds; false for an invalid stamp. For what is
-    // read apart from any handle (an index built on a thread of its own).
+    // what was read from it holds; false for an invalid stamp. The one place
+    // that decides freshness, for handles and for what is read apart from
+    // them (an index built on a thread of its own, a catalogue kept unshown).
     static bool isUnchanged(const std::string& alias, const FileStamp& read);
 
     // Opens "name.edb" under the alias `name`, positioned on record 1, in place
