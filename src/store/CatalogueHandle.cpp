@@ -109,8 +109,10 @@ CatalogueHandle::Opening CatalogueHandle::read(const std::string& name, const st
         result.problem.fault = store::Fault::BadName;
         return result;
     }
-    result.stamp = FileStamp::of(fileOf(name));
+    // Stamped through the connection that reads it: no other is opened.
     result.db = Database::openFile(name, fileOf(name), result.problem, stop);
+    if (result.db)
+        result.stamp = result.db->readStamp();
     return result;
 }
 
@@ -125,7 +127,8 @@ bool CatalogueHandle::take(Opening opening)
     m_db.reset();
     m_db = std::move(opening.db);
     m_scopes = 0;
-    takeStamp();
+    // A change since that stamp shows as a change, and the file is read again.
+    m_stamp = opening.stamp;
     return true;
 }
 

@@ -56,7 +56,7 @@ bool CatalogueReader::readFields(const std::string& alias)
     if (m_version != fileformat::olderVersion && m_version != fileformat::currentVersion)
         return fail(store::Fault::Foreign);
     // A commit can't change the file while this transaction reads it.
-    m_stamp = FileStamp::of(sqlite3_db_filename(m_db.handle(), "main"));
+    m_stamp = FileStamp::of(m_db.handle());
 
     if (!fileformat::readFields(m_db.handle(), m_fields))
         return fail(store::Fault::Foreign);

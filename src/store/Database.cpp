@@ -134,6 +134,8 @@ std::shared_ptr<Database> Database::openFile(const std::string& alias, const std
         why = {Fault::CannotOpen, 0, 0, db->m_db.errorMessage()};
         return nullptr;
     }
+    // Through the connection just opened, which has read nothing yet.
+    db->m_readStamp = FileStamp::of(db->m_db.handle());
     // SQLite asks now and then whether to go on: a reading given up fails
     // as an interrupted statement, and an unfinished upgrade rolls back.
     db->m_stop = stop;
@@ -190,8 +192,11 @@ bool Database::prepare()
     m_loadProblem = fileformat::checkFields(m_alias, m_fields);
     if (m_loadProblem.fault != store::Fault::None)
         return false;
-    if (version == fileformat::olderVersion && !upgradeFromVersion1())
-        return false;
+    if (version == fileformat::olderVersion) {
+        if (!upgradeFromVersion1())
+            return false;
+        m_readStamp = FileStamp::of(handle);
+    }
     const int fieldCount = static_cast<int>(m_fields.size());
     const std::string columns = fileformat::fieldColumns(fieldCount);
     m_cache.prepare(m_db, m_fields);

@@ -2,6 +2,7 @@
 
 #include "Damage.h"
 #include "FieldDef.h"
+#include "FileStamp.h"
 #include "RecordCache.h"
 #include "Sqlite.h"
 
@@ -36,6 +37,9 @@ public:
                                               const std::atomic<bool>* stop = nullptr);
 
     const std::string& alias() const { return m_alias; }
+    // The file's stamp just before its records were read (after an upgrade
+    // of an older file, once that is written).
+    const FileStamp& readStamp() const { return m_readStamp; }
     const std::vector<FieldDef>& fields() const { return m_fields; }
     int count() const { return m_cache.count(); }
     int position() const { return m_position; }
@@ -96,6 +100,7 @@ private:
     std::string m_alias;
     sqlite::Connection m_db;
     std::vector<FieldDef> m_fields;
+    FileStamp m_readStamp;
     int m_position = 0;
 
     RecordCache m_cache;

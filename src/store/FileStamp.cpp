@@ -6,18 +6,23 @@
 
 FileStamp FileStamp::of(const std::string& path)
 {
+    sqlite::Connection db;
+    return db.openReadOnly(path) ? of(db.handle()) : FileStamp();
+}
+
+FileStamp FileStamp::of(sqlite3* db)
+{
     FileStamp stamp;
+    const char* path = sqlite3_db_filename(db, "main");
     struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!path || ::stat(path, &status) != 0 || !S_ISREG(status.st_mode))
         return stamp;
     // The counter is read through SQLite's own file rather than a descriptor
     // of ours: closing any descriptor of a file drops every POSIX lock the
     // process holds on it, and the program's connection may hold one now.
-    sqlite::Connection db;
     sqlite3_file* file = nullptr;
-    if (!db.openReadOnly(path) ||
-        sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-        !file || !file->pMethods)
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
         return stamp;
     // Big-endian at offset 24 of the database header.
     unsigned char counter[4] = {};

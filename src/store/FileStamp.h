@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+struct sqlite3;
+
 // What tells one version of a catalogue file from another, cheap enough to
 // ask for on every keystroke: the file's identity (device, inode), its size
 // and modification time, and SQLite's file change counter, which every
@@ -17,6 +19,9 @@ public:
     // Safe while a connection of this process holds the file: it reads
     // through SQLite, so that no lock of that connection is lost.
     static FileStamp of(const std::string& path);
+    // The same for the file open as the main database of `db`, read through
+    // that connection: no other connection is opened.
+    static FileStamp of(sqlite3* db);
 
     bool isValid() const { return m_valid; }
     std::uint32_t changeCounter() const { return m_changeCounter; }

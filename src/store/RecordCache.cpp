@@ -16,7 +16,15 @@ void RecordCache::prepare(sqlite::Connection& db, const std::vector<FieldDef>& f
     }
     // Without its index (a file changed by hand) the catalogue is not ours.
     sqlite3* handle = db.handle();
-    m_count = sqlite::Statement(handle, "SELECT count(*) FROM records");
+    // How many records there are, without a walk of its own over the index:
+    // the keys' span at their spacing, and never more than the file could
+    // hold. Wrong only after many insertions or deletions, when the vectors
+    // grow or keep unused room that costs no memory.
+    m_estimate = sqlite::Statement(
+        handle, "SELECT ((SELECT max(pos) FROM records) - (SELECT min(pos) FROM records)) / " +
+                    std::to_string(positionkeys::spacing) +
+                    " + 1, (SELECT page_count * page_size FROM pragma_page_count, "
+                    "pragma_page_size) / 16");
     m_load = sqlite::Statement(handle, "SELECT pos" + fileformat::shortTextColumns(fields) +
                                            " FROM records INDEXED BY records_shown ORDER BY pos");
     m_block =
@@ -30,18 +38,18 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
     m_windowFirst = 0;
     std::vector<positionkeys::Row> rows;
     Texts kept;
-    // Counting runs as one step that SQLite doesn't break off for a stop.
+    // Estimating runs as one step that SQLite doesn't break off for a stop.
     if (stop && stop->load())
         return false;
-    // Counting first is cheap and spares the copies of growing step by step.
-    if (m_count.step() == SQLITE_ROW) {
-        const auto expected = static_cast<std::size_t>(std::max(0LL, m_count.columnInt(0)));
-        rows.reserve(std::min<std::size_t>(expected, INT_MAX));
-        kept.spans.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount);
+    if (m_estimate.step() == SQLITE_ROW) {
+        const auto expected = static_cast<std::size_t>(std::clamp<long long>(
+            std::min(m_estimate.columnInt(0), m_estimate.columnInt(1)), 0, INT_MAX));
+        rows.reserve(expected);
+        kept.spans.reserve(expected * m_keptCount);
         // Room for names of eight characters: pages never written to cost no memory.
-        kept.bytes.reserve(std::min<std::size_t>(expected, INT_MAX) * m_keptCount * 16);
+        kept.bytes.reserve(expected * m_keptCount * 16);
     }
-    m_count.reset();
+    m_estimate.reset();
     int rc = SQLITE_OK;
     while ((rc = m_load.step()) == SQLITE_ROW) {
         positionkeys::Row row;

@@ -23,7 +23,7 @@ public:
     // Makes the reads of a table with `fields` over `db`, which outlives the
     // cache's use of it.
     void prepare(sqlite::Connection& db, const std::vector<FieldDef>& fields);
-    bool isPrepared() const { return m_count.isValid() && m_load.isValid() && m_block.isValid(); }
+    bool isPrepared() const { return m_estimate.isValid() && m_load.isValid() && m_block.isValid(); }
 
     // Reads the order and the short texts of every record. False when `stop`
     // is set before it starts, or, with the cause in `problem`, when the
@@ -100,7 +100,7 @@ private:
     int m_windowFirst = 0; // 0: none read
     int m_windowRecords = 0;
 
-    sqlite::Statement m_count;
+    sqlite::Statement m_estimate;
     sqlite::Statement m_load;
     sqlite::Statement m_block;
     std::vector<sqlite::Statement> m_scans; // [k]: fields 1 .. k of every record

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVariant>
 
 QString boxText(const QWidget* box)
@@ -19,10 +20,29 @@ namespace {
 // change a text it is given (a memo box turns no-break spaces into spaces).
 constexpr char programText[] = "vandrelProgramText";
 
+// Empty, as the program left it, with nothing to undo or redo: emptying it
+// again would change nothing.
+bool isLeftEmpty(const QWidget* box)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(box)) {
+        if (!line->text().isEmpty() || line->isUndoAvailable() || line->isRedoAvailable())
+            return false;
+    } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(box)) {
+        const QTextDocument* document = memo->document();
+        if (!document->isEmpty() || document->isUndoAvailable() || document->isRedoAvailable())
+            return false;
+    }
+    return box->property(programText).toString().isEmpty();
+}
+
 } // namespace
 
 void setBoxText(QWidget* box, const QString& text)
 {
+    // A switch or a new selection empties a dozen boxes that mostly are
+    // empty already, and a memo box rebuilds its whole document each time.
+    if (text.isEmpty() && isLeftEmpty(box))
+        return;
     if (auto* line = qobject_cast<QLineEdit*>(box)) {
         line->setText(text);
         // A long text shows its start, as a reader expects, not its end.

@@ -79,6 +79,7 @@ private slots:
     void handlesKeepTheirOwnPositions();
     void knowsWhenItsFileChanged_data();
     void knowsWhenItsFileChanged();
+    void writeBetweenReadAndTakeIsAChange();
     void registryReopensWhereEachStood_data();
     void registryReopensWhereEachStood();
     void registryKeepsToItsMembers();
@@ -93,6 +94,7 @@ private slots:
     void readingToldToStopGivesUp();
     void refusesDamagedOrder_data();
     void refusesDamagedOrder();
+    void readsKeysFarApart();
     void manyInsertionsMovesAndDeletions_data();
     void manyInsertionsMovesAndDeletions();
     void writeScopeCommitsTogether();
@@ -426,6 +428,25 @@ void TestCatalogueHandle::knowsWhenItsFileChanged()
     QVERIFY(!CatalogueHandle::isUnchanged("five", FileStamp()));
 }
 
+// The handle stands by the file as it was read: a write that comes between
+// the read and its take is a change, and the file is read again.
+void TestCatalogueHandle::writeBetweenReadAndTakeIsAChange()
+{
+    CatalogueHandle::Opening opening = CatalogueHandle::read("five");
+    QVERIFY(opening.db);
+    {
+        CatalogueHandle writer;
+        QVERIFY(writer.open("five"));
+        QVERIFY(writer.append({"D", "d1"}));
+    }
+    CatalogueHandle reader;
+    QVERIFY(reader.take(std::move(opening)));
+    QVERIFY(reader.hasChanged());
+    QVERIFY(reader.open("five"));
+    QVERIFY(!reader.hasChanged());
+    QCOMPARE(reader.recordCount(), 6);
+}
+
 void TestCatalogueHandle::registryReopensWhereEachStood_data()
 {
     QTest::addColumn<int>("stood");       // goTo before the closing
@@ -642,6 +663,8 @@ void TestCatalogueHandle::upgradesOlderFiles()
     CatalogueHandle store;
     QVERIFY(store.open("five"));
     QCOMPARE(userVersion("five.edb"), 2);
+    // Its own upgrade is no change to the handle that made it.
+    QVERIFY(!store.hasChanged());
     QVERIFY(fixture::readAll(store) == fiveEntries);
     store.goTo(3);
     QVERIFY(store.isDeleted());
@@ -713,6 +736,16 @@ void TestCatalogueHandle::refusesDamagedOrder()
     QVERIFY(!store.open("five"));
     QCOMPARE(store.fileProblem().fault, fault);
     QCOMPARE(fixture::fileBytes("five.edb"), before);
+}
+
+// Keys far apart promise more records than the file could hold: room is
+// made for what the file can hold, and every record is read.
+void TestCatalogueHandle::readsKeysFarApart()
+{
+    QVERIFY(fixture::rawExec("five.edb", "UPDATE records SET pos = pos * 1000000000000"));
+    CatalogueHandle store;
+    QVERIFY(store.open("five"));
+    QVERIFY(fixture::readAll(store) == fiveEntries);
 }
 
 void TestCatalogueHandle::manyInsertionsMovesAndDeletions_data()
