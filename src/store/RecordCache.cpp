@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 void RecordCache::prepare(sqlite::Connection& db, const std::vector<FieldDef>& fields)
 {
@@ -17,14 +19,11 @@ void RecordCache::prepare(sqlite::Connection& db, const std::vector<FieldDef>& f
     // Without its index (a file changed by hand) the catalogue is not ours.
     sqlite3* handle = db.handle();
     // How many records there are, without a walk of its own over the index:
-    // the keys' span at their spacing, and never more than the file could
-    // hold. Wrong only after many insertions or deletions, when the vectors
-    // grow or keep unused room that costs no memory.
+    // the keys' span at their spacing. Wrong only after many insertions or
+    // deletions, when the vectors grow or keep room that costs no memory.
     m_estimate = sqlite::Statement(
         handle, "SELECT ((SELECT max(pos) FROM records) - (SELECT min(pos) FROM records)) / " +
-                    std::to_string(positionkeys::spacing) +
-                    " + 1, (SELECT page_count * page_size FROM pragma_page_count, "
-                    "pragma_page_size) / 16");
+                    std::to_string(positionkeys::spacing) + " + 1");
     m_load = sqlite::Statement(handle, "SELECT pos" + fileformat::shortTextColumns(fields) +
                                            " FROM records INDEXED BY records_shown ORDER BY pos");
     m_block =
@@ -42,8 +41,13 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
     if (stop && stop->load())
         return false;
     if (m_estimate.step() == SQLITE_ROW) {
-        const auto expected = static_cast<std::size_t>(std::clamp<long long>(
-            std::min(m_estimate.columnInt(0), m_estimate.columnInt(1)), 0, INT_MAX));
+        // Never more than the file could hold, whatever its keys say.
+        std::error_code error;
+        const auto fileBytes =
+            std::filesystem::file_size(sqlite3_db_filename(m_db->handle(), "main"), error);
+        const long long most = error ? 0 : static_cast<long long>(fileBytes / 16);
+        const auto expected = static_cast<std::size_t>(
+            std::clamp<long long>(std::min(m_estimate.columnInt(0), most), 0, INT_MAX));
         rows.reserve(expected);
         kept.spans.reserve(expected * m_keptCount);
         // Room for names of eight characters: pages never written to cost no memory.
