@@ -134,8 +134,6 @@ std::shared_ptr<Database> Database::openFile(const std::string& alias, const std
         why = {Fault::CannotOpen, 0, 0, db->m_db.errorMessage()};
         return nullptr;
     }
-    // Through the connection just opened, which has read nothing yet.
-    db->m_readStamp = FileStamp::of(db->m_db.handle());
     // SQLite asks now and then whether to go on: a reading given up fails
     // as an interrupted statement, and an unfinished upgrade rolls back.
     db->m_stop = stop;
@@ -171,6 +169,9 @@ bool Database::prepare()
     // The first read also rolls back what a killed process left unfinished.
     if (queryInt(handle, "PRAGMA application_id", &ok) != fileformat::applicationId || !ok)
         return false;
+    // Stamped once that is done, through this connection, before any record
+    // is read.
+    m_readStamp = FileStamp::of(handle);
     const int version = queryInt(handle, "PRAGMA user_version");
     if (version != fileformat::currentVersion && version != fileformat::olderVersion)
         return false;
