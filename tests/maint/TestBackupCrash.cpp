@@ -88,18 +88,6 @@ int runRestoreStopped(int allowed)
     return 0;
 }
 
-// Records first..last of the generated entries, with `mark` (UTF-8) in their names.
-std::vector<fixture::Record> entries(int first, int last, const std::string& mark)
-{
-    std::vector<fixture::Record> made;
-    for (int i = first; i <= last; ++i) {
-        fixture::Record record = fixture::generatedEntry(i);
-        record[1] += text::utf8ToGbk(mark);
-        made.push_back(record);
-    }
-    return made;
-}
-
 bool makeCatalogues(const QString& folder, const QStringList& aliases, const std::string& mark,
                     int count = entryCount)
 {
@@ -107,7 +95,7 @@ bool makeCatalogues(const QString& folder, const QStringList& aliases, const std
     bool ok = QDir().mkpath(folder) && QDir::setCurrent(folder);
     for (int i = 0; ok && i < aliases.size(); ++i)
         ok = fixture::makeCatalogue(aliases[i].toStdString(),
-                                    entries(i * count + 1, (i + 1) * count, mark));
+                                    fixture::markedEntries(i * count + 1, (i + 1) * count, mark));
     return QDir::setCurrent(here) && ok;
 }
 

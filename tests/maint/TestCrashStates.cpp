@@ -674,17 +674,6 @@ bool copyTree(const QString& from, const QString& to)
     return ok;
 }
 
-std::vector<fixture::Record> entries(int first, int last, const char* mark)
-{
-    std::vector<fixture::Record> made;
-    for (int i = first; i <= last; ++i) {
-        fixture::Record record = fixture::generatedEntry(i);
-        record[1] += text::utf8ToGbk(mark);
-        made.push_back(record);
-    }
-    return made;
-}
-
 // Catalogues of a few entries each in `folder`, marked `mark`.
 bool makeCatalogues(const QString& folder, const QStringList& aliases, const char* mark)
 {
@@ -692,7 +681,7 @@ bool makeCatalogues(const QString& folder, const QStringList& aliases, const cha
     bool ok = QDir().mkpath(folder) && QDir::setCurrent(folder);
     for (int i = 0; ok && i < aliases.size(); ++i)
         ok = fixture::makeCatalogue(aliases[i].toStdString(),
-                                    entries(i * 12 + 1, (i + 1) * 12, mark));
+                                    fixture::markedEntries(i * 12 + 1, (i + 1) * 12, mark));
     return QDir::setCurrent(here) && ok;
 }
 
