@@ -238,12 +238,27 @@ void MainWindow::buildMenus()
     addMenu("食物相克", {"食物相克查询"});
     m_controls.printMenu = addMenu("打印", {"打印成文本", "打印输出"});
     addMenu("查询", {"全文查询", "打印当前条目"});
+    // Commands of the catalogues as the user's own; an empty caption is a separator.
+    addMenu("条目", {"收入我的家庭食疗", "加入今日菜单", "今日菜单…", "", "后退", "前进", "",
+                     "放大字体", "缩小字体", "默认字体大小", "", "导入到我的家庭食疗…",
+                     "导出我的家庭食疗…"});
     addMenu("帮助", {"Vandrel帮助", "许可协议", "给我来信", "访问作者主页", "关于"});
     // Anywhere in the main window, whichever control has the focus.
     m_controls.menuActions.at(QStringLiteral("全文查询"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_controls.menuActions.at(QStringLiteral("打印当前条目"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    const auto keys = [this](const char* caption, QList<QKeySequence> sequences) {
+        m_controls.menuActions.at(QString::fromUtf8(caption))->setShortcuts(sequences);
+    };
+    keys("收入我的家庭食疗", {QKeySequence(Qt::CTRL | Qt::Key_D)});
+    keys("加入今日菜单", {QKeySequence(Qt::CTRL | Qt::Key_M)});
+    keys("今日菜单…", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)});
+    keys("后退", {QKeySequence(Qt::ALT | Qt::Key_Left)});
+    keys("前进", {QKeySequence(Qt::ALT | Qt::Key_Right)});
+    keys("放大字体", {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    keys("缩小字体", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    keys("默认字体大小", {QKeySequence(Qt::CTRL | Qt::Key_0)});
 
     // Printing is not offered: the menu and its items stay hidden for good.
     m_controls.printMenu->menuAction()->setVisible(false);
@@ -256,6 +271,10 @@ QMenu* MainWindow::addMenu(const QString& title, std::initializer_list<const cha
     QMenu* menu = menuBar()->addMenu(title);
     menu->setObjectName(title);
     for (const char* item : items) {
+        if (*item == '\0') {
+            menu->addSeparator();
+            continue;
+        }
         const QString caption = QString::fromUtf8(item);
         QAction* action = menu->addAction(caption);
         action->setObjectName(caption);

@@ -447,7 +447,16 @@ void TestMainWindowLayout::menus_data()
                           << QStringList{"", ""};
     QTest::newRow("查询") << 5 << QStringList{"全文查询", "打印当前条目"} << true
                           << QStringList{"Ctrl+F", "Ctrl+P"};
-    QTest::newRow("帮助") << 6
+    QTest::newRow("条目") << 6
+                          << QStringList{"收入我的家庭食疗", "加入今日菜单", "今日菜单…", "",
+                                         "后退", "前进", "", "放大字体", "缩小字体",
+                                         "默认字体大小", "", "导入到我的家庭食疗…",
+                                         "导出我的家庭食疗…"}
+                          << true
+                          << QStringList{"Ctrl+D", "Ctrl+M", "Ctrl+Shift+M", "", "Alt+Left",
+                                         "Alt+Right", "", "Ctrl+=", "Ctrl+-", "Ctrl+0", "", "",
+                                         ""};
+    QTest::newRow("帮助") << 7
                           << QStringList{"Vandrel帮助", "许可协议", "给我来信", "访问作者主页",
                                          "关于"}
                           << true << QStringList{"", "", "", "", ""};
@@ -461,7 +470,7 @@ void TestMainWindowLayout::menus()
     QFETCH(QStringList, shortcuts);
 
     const QList<QAction*> top = m_window->menuBar()->actions();
-    QCOMPARE(top.size(), 7);
+    QCOMPARE(top.size(), 8);
     const QAction* menuAction = top.at(position);
     QCOMPARE(menuAction->text(), QString::fromUtf8(QTest::currentDataTag()));
     QCOMPARE(menuAction->isVisible(), visible);
@@ -474,6 +483,8 @@ void TestMainWindowLayout::menus()
         keys << action->shortcut().toString(QKeySequence::PortableText);
     QCOMPARE(keys, shortcuts);
     for (const QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
         QCOMPARE(action->objectName(), action->text());
         QCOMPARE(action->isVisible(), visible);
         // Qt disables what it hides; a shown item is never disabled.
@@ -486,10 +497,12 @@ void TestMainWindowLayout::menus()
 void TestMainWindowLayout::menuItemsAreReachable()
 {
     int items = 0;
-    for (const QAction* menuAction : m_window->menuBar()->actions())
-        items += int(menuAction->menu()->actions().size());
+    for (const QAction* menuAction : m_window->menuBar()->actions()) {
+        for (const QAction* action : menuAction->menu()->actions())
+            items += action->isSeparator() ? 0 : 1;
+    }
     QCOMPARE(int(m_window->controls().menuActions.size()), items);
-    QCOMPARE(items, 19);
+    QCOMPARE(items, 29);
 }
 
 void TestMainWindowLayout::coversHideWhatLiesBeneath_data()
