@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <functional>
 
 namespace {
 
@@ -25,6 +27,40 @@ catalogues::Catalogue generated(const std::string& alias)
     catalogue.alias = alias;
     return catalogue;
 }
+
+// The processor time the process spends in `run`, its other threads included:
+// unlike the time on the clock, it holds while other programs share the machine.
+double cpuSecondsOf(const std::function<void()>& run)
+{
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
+    const double start = now();
+    run();
+    return now() - start;
+}
+
+// Each timed switch is followed, untimed, by one bare scan of the same file,
+// so that the figure and its floor see the same moment of a machine whose
+// speed drifts: x_scan is the ratio of the two sums of processor time.
+struct BesideTheScan
+{
+    std::string path;
+    double switches = 0;
+    double scans = 0;
+
+    void scan()
+    {
+        scans += cpuSecondsOf([this] { benchmark::DoNotOptimize(bench::bareScanOfNames(path)); });
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["scan_cpu_ms"] = 1000.0 * scans / static_cast<double>(state.iterations());
+        state.counters["x_scan"] = switches / scans;
+    }
+};
 
 // A catalogue switch with the real main window and tree, reading the file:
 // nothing is kept of it from the switch before.
@@ -38,13 +74,20 @@ void switchToCatalogue(benchmark::State& state)
     MainWindow window;
     MainController controller(handles, store, programState, window);
     window.show();
+    BesideTheScan floor{alias + ".edb"};
     for (auto _ : state) {
         state.PauseTiming();
         programState.keptCatalogues.clear();
         state.ResumeTiming();
-        switchCatalogue(controller.browsing(), catalogue);
-        QApplication::processEvents();
+        floor.switches += cpuSecondsOf([&] {
+            switchCatalogue(controller.browsing(), catalogue);
+            QApplication::processEvents();
+        });
+        state.PauseTiming();
+        floor.scan();
+        state.ResumeTiming();
     }
+    floor.report(state);
     state.counters["categories"] = window.controls().tree->model()->rowCount();
 }
 
@@ -66,19 +109,24 @@ void switchBack(benchmark::State& state)
     // Kept for the report, which reads it after this returns.
     static std::string failure;
     switchCatalogue(controller.browsing(), catalogue);
+    BesideTheScan floor{alias + ".edb"};
     for (auto _ : state) {
         state.PauseTiming();
         switchCatalogue(controller.browsing(), away);
         QApplication::processEvents();
+        floor.scan();
         state.ResumeTiming();
-        switchCatalogue(controller.browsing(), catalogue);
-        QApplication::processEvents();
+        floor.switches += cpuSecondsOf([&] {
+            switchCatalogue(controller.browsing(), catalogue);
+            QApplication::processEvents();
+        });
         if (!ui::Dialogs::shown().isEmpty()) {
             failure = ui::Dialogs::shown().last().note.toUtf8().toStdString();
             state.SkipWithError(failure.c_str());
             break;
         }
     }
+    floor.report(state);
     state.counters["categories"] = window.controls().tree->model()->rowCount();
 }
 

@@ -281,10 +281,15 @@ void MainController::startUp(CatalogueReading& reading)
     beginSwitch(m_browsing, catalogues::mainCatalogue());
     m_window.controls().tree->setFocus(Qt::OtherFocusReason);
     m_reading = &reading;
+    // Read while the window was built: the tree goes in before the window is
+    // first painted, which then paints it once, whole.
+    if (reading.isDone()) {
+        finishStartUp();
+        return;
+    }
     qApp->installEventFilter(this);
-    // The tree is built after what waits already, the window's painting
-    // included, so that the window shows at once even when the catalogue
-    // was read before it.
+    // Else the tree is built after what waits already, the window's painting
+    // included, so that the window shows at once.
     const auto buildWhenIdle = [this] {
         QCoreApplication::postEvent(this, new QEvent(catalogueRead), Qt::LowEventPriority);
     };

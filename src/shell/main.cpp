@@ -97,14 +97,15 @@ int main(int argc, char** argv)
     MainWindow window;
     window.keepGeometryAcrossStarts();
     MainController controller(handles, store, state, window);
-    controller.startUp(reading);
     // For measuring start-up: end as soon as the window answers its first
-    // event, or with "catalogue", once the main catalogue's tree is in as well.
+    // event, or with "catalogue", once the main catalogue's tree is in as well
+    // (which may be before startUp() returns).
     if (qEnvironmentVariable("VANDREL_QUIT_WHEN_READY") == QStringLiteral("catalogue"))
         QObject::connect(&controller, &MainController::startedUp, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     else if (qEnvironmentVariableIsSet("VANDREL_QUIT_WHEN_READY"))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    controller.startUp(reading);
     app.exec();
     // Whatever is left of the reading is not wanted any more.
     reading.stop();

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 namespace harness {
 
@@ -127,9 +128,11 @@ bool MainWindowHarness::start()
     return QTest::qWaitForWindowExposed(m_window.get());
 }
 
-bool MainWindowHarness::startReadingInBackground()
+bool MainWindowHarness::startReadingInBackground(bool readFirst)
 {
     m_reading = std::make_unique<CatalogueReading>("data");
+    while (readFirst && !m_reading->isDone())
+        QThread::msleep(1);
     m_window = std::make_unique<MainWindow>();
     m_controller = std::make_unique<MainController>(handles, store, state, *m_window);
     m_controller->startUp(*m_reading);

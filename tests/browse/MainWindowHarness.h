@@ -50,7 +50,7 @@ public:
     // As the program itself starts: the main catalogue is read on another
     // thread while the window is built and shown. True once the window is on
     // screen, which may be before the tree is built.
-    bool startReadingInBackground();
+    bool startReadingInBackground(bool readFirst = false);
     bool isStarting() const { return m_controller && m_controller->isStarting(); }
 
     MainWindow& window() { return *m_window; }

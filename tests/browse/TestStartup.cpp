@@ -301,15 +301,22 @@ void TestStartup::quitFromFileMenu()
 void TestStartup::startReadingInBackgroundEndsAlike_data()
 {
     QTest::addColumn<QByteArray>("mainFile"); // "" for none, "ok" for a sound one
+    // Read before the window is built: the tree goes in before its first paint.
+    QTest::addColumn<bool>("readFirst");
 
-    QTest::newRow("main catalogue") << QByteArray("ok");
-    QTest::newRow("main catalogue missing") << QByteArray();
-    QTest::newRow("main catalogue not a database") << QByteArray(4096, 'x');
+    for (const bool readFirst : {false, true}) {
+        const char* when = readFirst ? ", read first" : "";
+        QTest::addRow("main catalogue%s", when) << QByteArray("ok") << readFirst;
+        QTest::addRow("main catalogue missing%s", when) << QByteArray() << readFirst;
+        QTest::addRow("main catalogue not a database%s", when)
+            << QByteArray(4096, 'x') << readFirst;
+    }
 }
 
 void TestStartup::startReadingInBackgroundEndsAlike()
 {
     QFETCH(QByteArray, mainFile);
+    QFETCH(bool, readFirst);
     const auto prepare = [&mainFile](MainWindowHarness& h) {
         if (!h.makeCatalogue("swsj", {{"C", "z"}}))
             return false;
@@ -334,7 +341,9 @@ void TestStartup::startReadingInBackgroundEndsAlike()
     MainWindowHarness h;
     QVERIFY(h.isValid());
     QVERIFY(prepare(h));
-    QVERIFY(h.startReadingInBackground());
+    QVERIFY(h.startReadingInBackground(readFirst));
+    if (readFirst)
+        QVERIFY(!h.isStarting());
     QTRY_VERIFY(!h.isStarting());
     QCOMPARE(seen(h) << boxLines(), expected);
     const std::vector<std::pair<int, int>> styleOn{{0, 1}};
