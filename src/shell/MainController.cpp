@@ -3,6 +3,7 @@
 #include "AboutWindow.h"
 #include "CatalogueReading.h"
 #include "CatalogueSwitch.h"
+#include "CatalogueTransfer.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "DataFiles.h"
@@ -196,6 +197,12 @@ void MainController::connectCommands()
         {"放大字体", [this] { m_window.zoom().zoomIn(); }},
         {"缩小字体", [this] { m_window.zoom().zoomOut(); }},
         {"默认字体大小", [this] { m_window.zoom().reset(); }},
+        {"导入到我的家庭食疗…",
+         [this] {
+             if (!refusedAsReadOnly(QStringLiteral("导入到我的家庭食疗")))
+                 editing::importIntoPersonal(m_browsing, m_handles);
+         }},
+        {"导出我的家庭食疗…", [this] { editing::exportPersonal(m_browsing, m_handles); }},
     };
     for (const auto& [caption, command] : menuCommands)
         connect(c.menuActions.at(QString::fromUtf8(caption)), &QAction::triggered, this, command);
