@@ -1,11 +1,9 @@
 #include "DataTool.h"
 
 #include "CatalogueCheck.h"
+#include "CatalogueCsv.h"
 #include "CatalogueSearch.h"
 #include "Catalogues.h"
-#include "CsvEncoding.h"
-#include "CsvReader.h"
-#include "CsvWriter.h"
 #include "DurableFiles.h"
 #include "CatalogueHandle.h"
 #include "Database.h"
@@ -72,65 +70,24 @@ bool readFile(const std::string& path, std::string& bytes)
     return true;
 }
 
-std::string fieldLabel(std::size_t index, const FieldDef& field)
-{
-    return "field " + std::to_string(index + 1) + " (" + text::gbkToUtf8(field.name) + ")";
-}
-
-std::optional<ImportError> storeRecords(Database& store, CsvReader& reader,
-                                        const std::vector<FieldDef>& fields, int& count)
-{
-    std::vector<std::string> values;
-    while (reader.next(values)) {
-        const int line = reader.recordLine();
-        if (values.size() != fields.size())
-            return ImportError{line, "the record has " + std::to_string(values.size()) +
-                                         " fields, the header " + std::to_string(fields.size())};
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (!fields[i].fits(values[i]))
-                return ImportError{line, fieldLabel(i, fields[i]) + " is " +
-                                             std::to_string(text::byteLength(values[i])) +
-                                             " bytes long in GBK, more than its maximum of " +
-                                             std::to_string(fields[i].maxLength)};
-        }
-        if (!store.append(values))
-            return ImportError{line, "the record could not be stored"};
-        ++count;
-    }
-    if (!reader.error().empty())
-        return ImportError{reader.recordLine(), reader.error()};
-    return std::nullopt;
-}
-
-// Makes the new catalogue file `staging` for `alias` from the CSV text, all
-// records in one transaction.
+// Makes the new catalogue file `staging` for `alias` from the checked rows,
+// all records in one transaction.
 std::optional<ImportError> buildCatalogue(const std::string& staging, const std::string& alias,
-                                          std::string_view csvText, int& count)
+                                          const exchange::CatalogueRows& rows, int& count)
 {
-    CsvReader reader(csvText);
-    std::vector<std::string> header;
-    if (!reader.next(header)) {
-        if (reader.error().empty())
-            return ImportError{1, "no header row"};
-        return ImportError{reader.recordLine(), reader.error()};
-    }
-    const std::vector<FieldDef> fields = catalogues::schemaFor(alias, header);
-    if (fields.empty())
-        return ImportError{reader.recordLine(),
-                           "the header has " + std::to_string(header.size()) +
-                               " fields, catalogue " + alias + " takes " +
-                               std::to_string(catalogues::schemaFor(alias).size())};
-
     std::string why;
     store::Problem problem;
-    if (!Database::createFile(staging, fields, why))
+    if (!Database::createFile(staging, rows.fields, why))
         return ImportError{0, "cannot create " + staging + ": " + why};
     const std::shared_ptr<Database> store = Database::openFile(alias, staging, problem);
     if (!store || !store->beginUnit())
         return ImportError{0, "cannot create " + staging};
-    if (auto failure = storeRecords(*store, reader, fields, count)) {
+    const exchange::Added added = exchange::addRows(
+        rows, [&store](const std::vector<std::string>& row) { return store->append(row); });
+    count = added.added;
+    if (added.fault) {
         store->endUnit(false);
-        return failure;
+        return ImportError{added.fault.line, exchange::toolWords(added.fault)};
     }
     if (!store->endUnit(true))
         return ImportError{0, "cannot write " + staging};
@@ -150,18 +107,6 @@ bool moveIntoPlace(const std::string& staging, const std::string& target, bool r
         return durable::rename(staging, target, true, why);
     // Unlike a rename, a link refuses a file that has appeared meanwhile.
     return durable::link(staging, target, why);
-}
-
-// UTF-8 for a GBK text, or nothing when the text would not come back the same
-// from it: bytes that are not GB18030 are replaced in the conversion.
-std::optional<std::string> exportedText(std::string_view gbk)
-{
-    std::string utf8 = text::gbkToUtf8(gbk);
-    // The prefix keeps a U+FEFF at the start from being taken for a byte order mark.
-    const std::string back = text::utf8ToGbk("x" + utf8);
-    if (std::string_view(back).substr(1) != gbk)
-        return std::nullopt;
-    return utf8;
 }
 
 std::string kindName(long long kind)
@@ -330,16 +275,17 @@ int importCatalogue(const std::string& alias, const std::string& csvPath, bool r
         err << program << "cannot read " << csvPath << '\n';
         return exitDataError;
     }
-    const GbkCsv csv = csvToGbk(bytes);
-    if (!csv.ok) {
-        err << program << csvPath << ", line " << csv.badLine
-            << ": bytes that are neither UTF-8 nor GBK\n";
+    // Every record is checked before the file is made.
+    exchange::CatalogueRows rows;
+    if (const exchange::CsvFault fault = exchange::readCatalogueCsv(bytes, alias, rows)) {
+        err << program << csvPath << ", line " << fault.line << ": " << exchange::toolWords(fault)
+            << '\n';
         return exitDataError;
     }
 
     const std::string staging = stagingFile(target);
     int count = 0;
-    std::optional<ImportError> failure = buildCatalogue(staging, alias, csv.text, count);
+    std::optional<ImportError> failure = buildCatalogue(staging, alias, rows, count);
     if (!failure && !moveIntoPlace(staging, target, replace))
         failure = ImportError{0, "cannot move " + staging + " to " + target};
     removeStaging(staging);
@@ -362,43 +308,25 @@ int exportCatalogue(const std::string& alias, std::ostream& out, std::ostream& e
             << " as a catalogue: " << describeProblem(store.fileProblem()) << '\n';
         return exitDataError;
     }
-    const std::vector<FieldDef> fields = store.fields();
     // Written only when complete, so a failure leaves no partial CSV behind.
     std::ostringstream csv;
-    CsvWriter writer(csv);
-    std::vector<std::string> row;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const auto name = exportedText(fields[i].name);
-        if (!name) {
-            err << program << "the name of field " << i + 1 << " is not GBK text\n";
-            return exitDataError;
-        }
-        row.push_back(*name);
-    }
-    writer.writeRecord(row);
-
-    const int count = store.recordCount();
-    for (int recno = 1; recno <= count; ++recno) {
-        store.goTo(recno);
-        // A record marked deleted is on its way out of the catalogue.
-        if (store.isDeleted())
-            continue;
-        row.clear();
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const auto value = exportedText(store.readField(static_cast<int>(i) + 1));
-            if (!value) {
-                err << program << databaseFile(alias) << ", record " << recno << ", "
-                    << fieldLabel(i, fields[i]) << ": not GBK text, cannot be written as UTF-8\n";
-                return exitDataError;
-            }
-            row.push_back(*value);
-        }
-        writer.writeRecord(row);
-    }
-    // A damaged part reads as empty: no CSV is written from it.
-    if (store.isDamaged()) {
-        err << program << databaseFile(alias)
-            << " is damaged: " << describeProblem(store.damageProblem()) << '\n';
+    int count = 0;
+    const exchange::ExportFault fault = exchange::writeCatalogueCsv(store, csv, count);
+    switch (fault.kind) {
+    case exchange::ExportFault::Kind::None:
+        break;
+    case exchange::ExportFault::Kind::FieldName:
+        err << program << "the name of field " << fault.field << " is not GBK text\n";
+        return exitDataError;
+    case exchange::ExportFault::Kind::NotText:
+        err << program << databaseFile(alias) << ", record " << fault.record << ", field "
+            << fault.field << " (" << text::gbkToUtf8(fault.fieldName)
+            << "): not GBK text, cannot be written as UTF-8\n";
+        return exitDataError;
+    case exchange::ExportFault::Kind::Damaged:
+        // A damaged part reads as empty: no CSV is written from it.
+        err << program << databaseFile(alias) << " is damaged: " << describeProblem(fault.damage)
+            << '\n';
         return exitDataError;
     }
     out << csv.str() << std::flush;

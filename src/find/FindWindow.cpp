@@ -189,6 +189,11 @@ FindWindow::FindWindow(const ProgramState& state, HandleRegistry& handles, QWidg
     m_query->installEventFilter(this);
 }
 
+QList<QWidget*> FindWindow::textBoxes() const
+{
+    return {m_results, m_preview};
+}
+
 bool FindWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Up and Down in the query box move through the list, so that the hands

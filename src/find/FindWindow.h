@@ -42,6 +42,9 @@ public:
     // its text selected; searches again, so that changes made meanwhile show,
     // and selects the entry selected before when it is still found.
     void bringUp();
+    // The result list and the preview: their text follows the program's
+    // text size.
+    QList<QWidget*> textBoxes() const;
 
 signals:
     // Asks the main window to show record `record` of catalogue `alias`.

@@ -98,6 +98,11 @@ IncompatibilityWindow::IncompatibilityWindow(Browsing& main, HandleRegistry& han
     });
 }
 
+QList<QWidget*> IncompatibilityWindow::textBoxes() const
+{
+    return {m_query, m_food, m_other, m_remarks};
+}
+
 void IncompatibilityWindow::onCreated()
 {
     if (!m_table.open(table)) {

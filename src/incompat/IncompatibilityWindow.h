@@ -4,6 +4,7 @@
 #include "CatalogueHandle.h"
 #include "SearchIndex.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <string>
@@ -40,6 +41,8 @@ public:
     void onBroughtForward();
     // Shows pair `record` of the table, as paging to it would.
     void showPair(int record);
+    // The boxes whose text follows the program's text size.
+    QList<QWidget*> textBoxes() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

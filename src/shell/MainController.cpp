@@ -3,6 +3,7 @@
 #include "AboutWindow.h"
 #include "CatalogueReading.h"
 #include "CatalogueSwitch.h"
+#include "CatalogueTransfer.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
 #include "DataFiles.h"
@@ -193,9 +194,29 @@ void MainController::connectCommands()
         {"关于", [this] { openWindow(m_about); }},
         {"全文查询", [this] { openFindWindow(); }},
         {"打印当前条目", [this] { printShownEntry(); }},
+        {"放大字体", [this] { m_window.zoom().zoomIn(); }},
+        {"缩小字体", [this] { m_window.zoom().zoomOut(); }},
+        {"默认字体大小", [this] { m_window.zoom().reset(); }},
+        {"导入到我的家庭食疗…",
+         [this] {
+             if (!refusedAsReadOnly(QStringLiteral("导入到我的家庭食疗")))
+                 editing::importIntoPersonal(m_browsing, m_handles);
+         }},
+        {"导出我的家庭食疗…", [this] { editing::exportPersonal(m_browsing, m_handles); }},
     };
     for (const auto& [caption, command] : menuCommands)
         connect(c.menuActions.at(QString::fromUtf8(caption)), &QAction::triggered, this, command);
+
+    // At either end of the sizes, the command that would go past it is greyed out.
+    const auto showTextSize = [this, &c] {
+        const ui::Zoom& zoom = m_window.zoom();
+        c.menuActions.at(QStringLiteral("放大字体"))->setEnabled(zoom.canZoomIn());
+        c.menuActions.at(QStringLiteral("缩小字体"))->setEnabled(zoom.canZoomOut());
+        c.menuActions.at(QStringLiteral("默认字体大小"))
+            ->setEnabled(zoom.percent() != ui::Zoom::standard);
+    };
+    connect(&m_window.zoom(), &ui::Zoom::changed, this, showTextSize);
+    showTextSize();
 
     // Slots 0, 3 and 7 are separators and slot 11 is empty: they do nothing.
     const std::map<int, std::function<void()>> slotCommands = {
@@ -206,6 +227,12 @@ void MainController::connectCommands()
         if (const auto found = slotCommands.find(slot); found != slotCommands.end())
             found->second();
     });
+}
+
+void MainController::followTextSize(const QList<QWidget*>& boxes)
+{
+    for (QWidget* box : boxes)
+        m_window.zoom().apply(box);
 }
 
 bool MainController::refusedAsReadOnly(const QString& command)
@@ -224,6 +251,7 @@ void MainController::openFindWindow()
     if (!m_find) {
         m_find = new FindWindow(m_browsing.state, m_handles, &m_window);
         connect(m_find, &FindWindow::openEntry, this, &MainController::openFound);
+        followTextSize(m_find->textBoxes());
     }
     m_find->bringUp();
 }

@@ -5,6 +5,7 @@
 #include "HintLines.h"
 
 #include <QEvent>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -65,6 +66,8 @@ private:
     void openFound(const QString& alias, int record);
     // 打印当前条目: 打印浏览 for the entry the main window shows.
     void printShownEntry();
+    // The text of `boxes` follows 放大字体, 缩小字体 and 默认字体大小.
+    void followTextSize(const QList<QWidget*>& boxes);
     // In a read-only start, says that `command` writes and is not carried
     // out: true then.
     bool refusedAsReadOnly(const QString& command);
@@ -95,6 +98,8 @@ private:
             window = new Window(arguments..., &m_window);
             window->setAttribute(Qt::WA_ShowWithoutActivating, focus == Focus::Leave);
             window->show();
+            if constexpr (requires { window->textBoxes(); })
+                followTextSize(window->textBoxes());
             if constexpr (requires { window->onCreated(); })
                 window->onCreated();
         } else if constexpr (requires { window->onBroughtForward(); }) {

@@ -91,6 +91,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setReadingTabOrder();
     rememberGrowth();
     client->installEventFilter(this);
+    for (int n = 1; n <= 12; ++n)
+        m_zoom.apply(m_controls.boxes[n]);
 
     move(0, 0);
     resize(clientWidth, menuBar()->sizeHint().height() + clientHeight);

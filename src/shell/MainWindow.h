@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainControls.h"
+#include "Zoom.h"
 
 #include <QMainWindow>
 #include <initializer_list>
@@ -32,6 +33,9 @@ public:
 
     const Controls& controls() const { return m_controls; }
     QScrollArea* scrollArea() const { return m_scrollArea; }
+    // The size of the text in the reading boxes: the panels' boxes follow it,
+    // and so do those of the windows the main window opens.
+    ui::Zoom& zoom() { return m_zoom; }
 
     // Brings back the size and maximized state of the last run, and keeps them
     // when the window closes. The window always fits the screen's free area.
@@ -75,6 +79,7 @@ private:
     };
 
     Controls m_controls;
+    ui::Zoom m_zoom;
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_client = nullptr;
     std::vector<Growth> m_growth;

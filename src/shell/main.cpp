@@ -96,6 +96,7 @@ int main(int argc, char** argv)
     CatalogueHandle store(&handles);
     MainWindow window;
     window.keepGeometryAcrossStarts();
+    window.zoom().keepAcrossStarts();
     MainController controller(handles, store, state, window);
     // For measuring start-up: end as soon as the window answers its first
     // event, or with "catalogue", once the main catalogue's tree is in as well

@@ -59,6 +59,11 @@ PrintPreviewWindow::PrintPreviewWindow(CatalogueHandle& store, QWidget* owner)
     connect(printButton, &QPushButton::clicked, this, &PrintPreviewWindow::print);
 }
 
+QList<QWidget*> PrintPreviewWindow::textBoxes() const
+{
+    return {m_box};
+}
+
 void PrintPreviewWindow::onCreated()
 {
     showEntry(catalogues::Layout::Recipe, {});
@@ -89,7 +94,9 @@ std::string PrintPreviewWindow::compose(CatalogueHandle& store, catalogues::Layo
 void PrintPreviewWindow::printOn(QPrinter& printer) const
 {
     QTextDocument document;
-    document.setDefaultFont(m_box->font());
+    // The window's font, not the box's: the text size chosen for reading on
+    // the screen doesn't change the paper.
+    document.setDefaultFont(font());
     document.setPlainText(displayText(m_text));
     document.print(&printer);
 }

@@ -2,6 +2,7 @@
 
 #include "Catalogues.h"
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -35,6 +36,8 @@ public:
                                catalogues::Layout layout = catalogues::Layout::Recipe);
 
     const std::string& text() const { return m_text; }
+    // The box whose text follows the program's text size.
+    QList<QWidget*> textBoxes() const;
     // Prints the composed text on `printer`.
     void printOn(QPrinter& printer) const;
 

@@ -249,6 +249,16 @@ bool saveFileName(QWidget* parent, const QString& title, const QString& suggeste
     return !path.isEmpty();
 }
 
+bool openFileName(QWidget* parent, const QString& title, const QString& filter, QString& path)
+{
+    State& s = state();
+    s.shown.append({title, titleOrDefault(title), 0, Ok, true, {}, {}});
+    if (s.testMode)
+        return takeScripted(path) && !path.isEmpty();
+    path = QFileDialog::getOpenFileName(parent, title, {}, filter);
+    return !path.isEmpty();
+}
+
 bool choosePrinter(QWidget* parent, QPrinter& printer)
 {
     State& s = state();

@@ -64,6 +64,9 @@ bool input(QWidget* parent, const QString& prompt, const QString& title, QString
 bool saveFileName(QWidget* parent, const QString& title, const QString& suggested,
                   const QString& filter, QString& path);
 
+// Asks which existing file to open; true with the chosen path in `path`.
+bool openFileName(QWidget* parent, const QString& title, const QString& filter, QString& path);
+
 // The platform's print dialog for `printer` (printing to a PDF file is one of
 // its choices); true when the user chose to print.
 bool choosePrinter(QWidget* parent, QPrinter& printer);
@@ -71,8 +74,8 @@ bool choosePrinter(QWidget* parent, QPrinter& printer);
 // --- for tests ---
 // In test mode no box is shown: each box takes the next scripted answer, or
 // OK / Yes / the empty text when none is left. A file or printer choice takes
-// the next scripted input: its text is the file to write (a PDF for a
-// printer). A box with only OK returns Ok whatever answer it took; a Yes/No
+// the next scripted input: its text is the file to read or write (a PDF for
+// a printer). A box with only OK returns Ok whatever answer it took; a Yes/No
 // box returns No only for a scripted No (a scripted Cancel counts as No); a
 // Yes/No/Cancel box returns the scripted No or Cancel, else Yes.
 // Every box, in test mode or not, is recorded in shown().

@@ -43,7 +43,7 @@ bool CsvReader::readQuoted(std::string& field)
     for (;;) {
         const std::size_t quote = m_data.find('"', m_pos);
         if (quote == std::string_view::npos)
-            return fail("unterminated quoted field");
+            return fail(Fault::UnterminatedQuote);
         const std::string_view run = m_data.substr(m_pos, quote - m_pos);
         for (char c : run) {
             if (c == '\n')
@@ -59,7 +59,7 @@ bool CsvReader::readQuoted(std::string& field)
         break;
     }
     if (m_pos < m_data.size() && m_data[m_pos] != ',' && !atRecordEnd())
-        return fail("unexpected text after a closing quote");
+        return fail(Fault::TextAfterQuote);
     return true;
 }
 
@@ -71,9 +71,9 @@ bool CsvReader::readUnquoted(std::string& field)
         if (c == ',' || atRecordEnd())
             break;
         if (c == '"')
-            return fail("quote inside a field that does not start with one");
+            return fail(Fault::StrayQuote);
         if (c == '\r')
-            return fail("carriage return without line feed outside quotes");
+            return fail(Fault::BareCarriageReturn);
     }
     field.assign(m_data.substr(begin, m_pos - begin));
     return true;
@@ -90,8 +90,26 @@ void CsvReader::skipRecordEnd()
     ++m_line;
 }
 
-bool CsvReader::fail(std::string message)
+const char* CsvReader::words(Fault fault)
 {
-    m_error = std::move(message);
+    switch (fault) {
+    case Fault::None:
+        break;
+    case Fault::UnterminatedQuote:
+        return "unterminated quoted field";
+    case Fault::TextAfterQuote:
+        return "unexpected text after a closing quote";
+    case Fault::StrayQuote:
+        return "quote inside a field that does not start with one";
+    case Fault::BareCarriageReturn:
+        return "carriage return without line feed outside quotes";
+    }
+    return "";
+}
+
+bool CsvReader::fail(Fault fault)
+{
+    m_fault = fault;
+    m_error = words(fault);
     return false;
 }

@@ -19,6 +19,16 @@
 class CsvReader
 {
 public:
+    // What makes the input malformed.
+    enum class Fault
+    {
+        None,
+        UnterminatedQuote,  // a quoted field runs to the end of the data
+        TextAfterQuote,     // a closing quote followed by more than a comma or a line end
+        StrayQuote,         // a quote inside a field that does not start with one
+        BareCarriageReturn, // CR without LF outside quotes
+    };
+
     explicit CsvReader(std::string_view data);
 
     // Reads the next record into `fields`. False at the end of the data and at
@@ -30,17 +40,21 @@ public:
     int recordLine() const { return m_recordLine; }
     // Empty unless the input is malformed.
     const std::string& error() const { return m_error; }
+    Fault fault() const { return m_fault; }
+    // The words error() gives for `fault`.
+    static const char* words(Fault fault);
 
 private:
     bool readQuoted(std::string& field);
     bool readUnquoted(std::string& field);
     bool atRecordEnd() const;
     void skipRecordEnd();
-    bool fail(std::string message);
+    bool fail(Fault fault);
 
     std::string_view m_data;
     std::size_t m_pos = 0;
     int m_line = 1;
     int m_recordLine = 0;
     std::string m_error;
+    Fault m_fault = Fault::None;
 };
