@@ -62,8 +62,15 @@ bool collectShownEntry(Browsing& b, HandleRegistry& handles)
                              ui::Dialogs::Plain, {}, told.system, told.ours);
         return false;
     }
+    // An entry without a name stands for its category only: one the
+    // personal catalogue has is there already.
+    const auto inCategory = [&] {
+        return personal.readField(catalogues::categoryField) == category;
+    };
     personal.first();
-    if (findDuplicate(personal, category, name)) {
+    const bool present =
+        name.empty() ? personal.find(inCategory) : findDuplicate(personal, category, name);
+    if (present) {
         refuse(b, duplicateEntry(), QStringLiteral("错误"));
         return false;
     }

@@ -11,7 +11,7 @@ class HandleRegistry;
 // through a handle of its own (one of `handles`), whichever catalogue the
 // window shows. A food entry, an entry of the personal catalogue, nothing
 // shown or an entry the personal catalogue has already (the same category
-// and name) is refused with a box that says why, and nothing is written. The
+// and name; for an entry without a name, the category) is refused with a box that says why, and nothing is written. The
 // copy comes next in the history, after the entry shown, which stays
 // current. True when it was written.
 bool collectShownEntry(Browsing& b, HandleRegistry& handles);

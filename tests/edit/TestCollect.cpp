@@ -74,6 +74,8 @@ private slots:
     void copies_data();
     void copies();
     void keptPersonalCatalogueShowsTheCopy();
+    void entryWithoutName_data();
+    void entryWithoutName();
 };
 
 void TestCollect::copies_data()
@@ -165,6 +167,45 @@ void TestCollect::keptPersonalCatalogueShowsTheCopy()
     QVERIFY(h.clickItem(3));
     QCOMPARE(h.recipePanel(), (QStringList{"黄芪粥", "补益类", "黄芪20克\n粳米100克\n",
                                            " 先煎黄芪，去渣取汁。", "早晚各一次 ", "补气𪚥。"}));
+}
+
+void TestCollect::entryWithoutName_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("copied");
+
+    // Its category item stands for it already: a second record of it would
+    // be an entry no tree item shows.
+    QTest::newRow("a category the personal catalogue has") << "补益类" << false;
+    QTest::newRow("a new category") << "药茶类" << true;
+}
+
+// A record without a name, found by 查询, shows under its category's item.
+void TestCollect::entryWithoutName()
+{
+    QFETCH(QString, category);
+    QFETCH(bool, copied);
+
+    MainWindowHarness h;
+    QVERIFY(h.isValid());
+    const std::vector<Record> dishes = {dishRecords[0], gbk({category.toUtf8().constData()})};
+    QVERIFY(fixture::makeCatalogue("data", mainRecords) && fixture::makeCatalogue("slys", dishes) &&
+            fixture::makeCatalogue("wdsj", personalRecords) && h.start());
+    h.clickNavigation(3);
+    h.search(category);
+    QCOMPARE(h.recipePanel().mid(0, 2), (QStringList{"", category}));
+    QVERIFY(QTest::qWaitForWindowActive(&h.window()));
+    ui::Dialogs::clearShown();
+
+    pressCollect();
+    std::vector<Record> expected = personalRecords;
+    if (copied) {
+        expected.push_back(gbk({category.toUtf8().constData(), "", "", "", "", ""}));
+        QCOMPARE(messages(), QStringList{message(64, defaultTitle(), collected)});
+    } else {
+        QCOMPARE(messages(), QStringList{message(16, "错误", "该食疗分类及食疗名称已经存在！")});
+    }
+    QCOMPARE(personalNow(), expected);
 }
 
 QTEST_MAIN(TestCollect)
