@@ -5,6 +5,7 @@
 #include "Catalogues.h"
 #include "Dialogs.h"
 #include "EntryDisplay.h"
+#include "GoToEntry.h"
 #include "HandleRegistry.h"
 #include "MainController.h"
 #include "MainWindow.h"
@@ -130,6 +131,47 @@ void switchBack(benchmark::State& state)
     state.counters["categories"] = window.controls().tree->model()->rowCount();
 }
 
+// 后退 from an entry of a small catalogue to one in the middle of a
+// catalogue of `entries` records, shown before: the catalogue switched to as
+// its navigation button would, read again from its file (as
+// switchToCatalogue reads it), and the entry selected in the tree. The
+// 前进 back is not timed. Its floor is switchToCatalogue.
+void backAcrossCatalogues(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    bench::freshCopy(count, std::string(catalogues::mainCatalogue().alias));
+    bench::freshCopy(1000, std::string(catalogues::dishes().alias));
+    ProgramState programState;
+    HandleRegistry handles;
+    CatalogueHandle store(&handles);
+    MainWindow window;
+    MainController controller(handles, store, programState, window);
+    window.show();
+    ui::Dialogs::setTestMode(true);
+    Browsing& b = controller.browsing();
+    switchCatalogue(b, catalogues::mainCatalogue());
+    selectEntry(b, count / 2);
+    switchCatalogue(b, catalogues::dishes());
+    selectEntry(b, 2);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        programState.keptCatalogues.clear();
+        state.ResumeTiming();
+        walkHistory(b, -1);
+        QApplication::processEvents();
+        state.PauseTiming();
+        const bool there = programState.shownRecord == count / 2;
+        walkHistory(b, +1);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!there) {
+            state.SkipWithError("the entry was not shown");
+            break;
+        }
+    }
+}
+
 // The floor: a bare SQLite scan of the fields the tree shows.
 void bareScanFloor(benchmark::State& state)
 {
@@ -227,6 +269,7 @@ void stepToNext(benchmark::State& state)
 
 BENCHMARK(stepToNext)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(switchToCatalogue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(backAcrossCatalogues)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(switchBack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareTableScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -11,8 +11,10 @@
 #include "MainController.h"
 #include "MainWindow.h"
 #include "SaveEntry.h"
+#include "Text.h"
 #include "TreeView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -116,6 +118,44 @@ void moveEntry(benchmark::State& state)
     }
 }
 
+// 收入我的家庭食疗 of an entry of the main catalogue (a small one) into a
+// personal catalogue of `entries` records that has its category: from the
+// command to the box saying it is done. The personal catalogue is opened by a
+// handle of the command's own, the entry goes at the end of its category's
+// run, one row written in one transaction. Its floor is insertOneRowFloor.
+void collectEntry(benchmark::State& state)
+{
+    const int entries = static_cast<int>(state.range(0));
+    const std::string personal(catalogues::personal().alias);
+    // A name of its own, in the category of the personal catalogue's first
+    // entries, so that it is no duplicate and goes into a run.
+    const std::string source =
+        bench::freshCopy(1000, std::string(catalogues::mainCatalogue().alias));
+    {
+        CatalogueHandle writer;
+        writer.open(source);
+        writer.goTo(1);
+        const std::string category(writer.readField(catalogues::categoryField));
+        writer.modify({category, text::utf8ToGbk("收入的条目")});
+    }
+    EditWindow w;
+    switchCatalogue(w.browsing(), catalogues::mainCatalogue());
+    w.tree().setSelectedIndex(1);
+    QAction* collect = w.controls().menuActions.at(QStringLiteral("收入我的家庭食疗"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::freshCopy(entries, personal);
+        QApplication::processEvents();
+        ui::Dialogs::clearShown();
+        state.ResumeTiming();
+        collect->trigger();
+        QApplication::processEvents();
+    }
+    if (ui::Dialogs::shown().size() != 1 ||
+        !ui::Dialogs::shown().first().text.startsWith(QStringLiteral("已收入")))
+        state.SkipWithError("the entry was not copied");
+}
+
 void moveEntryFloor(benchmark::State& state)
 {
     const std::string path = bench::freshCopy(static_cast<int>(state.range(0)), "floor") + ".edb";
@@ -155,6 +195,7 @@ void deleteNameFloor(benchmark::State& state)
 
 BENCHMARK(saveInsertAtFirst)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(insertOneRowFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(collectEntry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveEntry)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(moveEntryFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(deleteName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

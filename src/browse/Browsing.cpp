@@ -14,6 +14,12 @@ bool mayClearPanel(Browsing& b)
     return !b.mayClearPanel || b.mayClearPanel();
 }
 
+void tellHistoryChanged(Browsing& b)
+{
+    if (b.historyChanged)
+        b.historyChanged();
+}
+
 namespace {
 
 void setFocusable(QWidget* widget, bool focusable)

@@ -23,10 +23,16 @@ struct Browsing
     // end of the program): false when the user keeps the text typed there,
     // and the action must not go on. Unset: nothing to ask.
     std::function<bool()> mayClearPanel = {};
+    // Told when the entry shown or the history of entries shown has changed,
+    // so that 后退 and 前进 can be offered or not. Unset: nobody listens.
+    std::function<void()> historyChanged = {};
 };
 
 // What mayClearPanel answers; true when it is unset.
 bool mayClearPanel(Browsing& b);
+
+// Tells historyChanged, when it is set.
+void tellHistoryChanged(Browsing& b);
 
 // Controls that lie under another one (the food panel's under the recipe
 // panel, the search group's under the edit toolbar) take no keyboard focus, so

@@ -21,6 +21,11 @@ void fillPanel(Browsing& b, const int (&boxes)[7])
     for (int field : catalogues::shownOrder)
         showText(b.controls.boxes[boxes[field]], b.store.readField(field));
     b.state.shownRecord = b.store.recordNumber();
+    if (!b.state.openCatalogue.empty())
+        b.state.history.visit({b.state.openCatalogue, b.state.shownRecord,
+                               std::string(b.store.readField(catalogues::categoryField)),
+                               std::string(b.store.readField(catalogues::nameField))});
+    tellHistoryChanged(b);
 }
 
 void emptyPanels(Browsing& b)
@@ -28,6 +33,7 @@ void emptyPanels(Browsing& b)
     for (int n = 1; n <= 12; ++n)
         setBoxText(b.controls.boxes[n], QString());
     b.state.shownRecord = 0;
+    tellHistoryChanged(b);
 }
 
 void enableButtons(ui::ToolBar& bar)

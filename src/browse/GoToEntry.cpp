@@ -8,6 +8,35 @@
 
 #include <QGroupBox>
 
+namespace {
+
+// The record that holds `entry` now: its own, or, when records moved, the
+// first with its category and name; 0 when none does.
+int recordOf(CatalogueHandle& store, const History::Entry& entry)
+{
+    const auto holds = [&store, &entry] {
+        return store.readField(catalogues::categoryField) == entry.category &&
+               store.readField(catalogues::nameField) == entry.name;
+    };
+    if (entry.record >= 1 && entry.record <= store.recordCount()) {
+        store.goTo(entry.record);
+        if (holds())
+            return entry.record;
+    }
+    store.first();
+    return store.find(holds) ? store.recordNumber() : 0;
+}
+
+// Whether the panel shows the history's current entry.
+bool showsCurrent(const Browsing& b)
+{
+    const History::Entry* current = b.state.history.current();
+    return current && b.state.shownRecord != 0 && current->alias == b.state.openCatalogue &&
+           current->record == b.state.shownRecord;
+}
+
+} // namespace
+
 int itemOfRecord(const ui::TreeView& tree, int record)
 {
     // Items in display order carry non-decreasing records: a category item
@@ -64,4 +93,42 @@ bool goToEntry(Browsing& b, const catalogues::Catalogue& catalogue, int record)
     b.controls.tree->setFocus(Qt::OtherFocusReason);
     selectEntry(b, record);
     return true;
+}
+
+bool canWalkHistory(const Browsing& b, int direction)
+{
+    return direction < 0 ? b.state.history.canGoBack(showsCurrent(b))
+                         : b.state.history.canGoForward();
+}
+
+bool walkHistory(Browsing& b, int direction)
+{
+    if (!canWalkHistory(b, direction) || !mayClearPanel(b))
+        return false;
+    const bool atCurrent = showsCurrent(b);
+    const auto show = [&b](History::Entry& entry) {
+        const catalogues::Catalogue* catalogue = catalogues::byAlias(entry.alias);
+        if (!catalogue)
+            return History::Outcome::Gone;
+        if (b.state.openCatalogue != entry.alias &&
+            (!switchCatalogue(b, *catalogue) || b.state.openCatalogue != entry.alias))
+            return History::Outcome::Failed;
+        entry.record = recordOf(b.store, entry);
+        if (entry.record == 0)
+            return History::Outcome::Gone;
+        b.controls.tree->setFocus(Qt::OtherFocusReason);
+        selectEntry(b, entry.record);
+        return History::Outcome::Shown;
+    };
+    const std::string shownCatalogue = b.state.openCatalogue;
+    const bool shown = b.state.history.go(direction, atCurrent, show);
+    // Every entry on the way was gone: the entry shown before is shown again
+    // where the walk left its catalogue.
+    if (const History::Entry* current = b.state.history.current();
+        !shown && atCurrent && current && b.state.openCatalogue != shownCatalogue) {
+        History::Entry again = *current;
+        show(again);
+    }
+    tellHistoryChanged(b);
+    return shown;
 }

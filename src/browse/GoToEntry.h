@@ -29,3 +29,14 @@ void selectEntry(Browsing& b, int record);
 // nothing changed, when the user keeps text typed into the panel (see
 // mayClearPanel) or the catalogue can't be opened.
 bool goToEntry(Browsing& b, const catalogues::Catalogue& catalogue, int record);
+
+// Whether 后退 (-1) or 前进 (+1) has an entry of the history to go to.
+bool canWalkHistory(const Browsing& b, int direction);
+
+// 后退 (-1) and 前进 (+1): shows the entry before or after the current one
+// of the history, switching catalogue as its navigation button would and
+// selecting it in the tree, without making that a step of the history. An
+// entry whose record no longer holds its category and name, and no other
+// record does, was deleted since: it is dropped and passed over. False when
+// nothing was shown.
+bool walkHistory(Browsing& b, int direction);

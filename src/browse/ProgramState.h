@@ -1,5 +1,6 @@
 #pragma once
 
+#include "History.h"
 #include "KeptCatalogues.h"
 #include "SearchIndex.h"
 
@@ -42,6 +43,9 @@ struct ProgramState
     SearchIndex searchIndex;
     // What was read of the catalogues shown before, for going back to them.
     KeptCatalogues keptCatalogues;
+    // The entries the main window showed, for 后退 and 前进; as long as the
+    // program runs.
+    History history;
     std::string promotedName;
     std::string newEntryName;
     std::string oldCategory;

@@ -48,6 +48,7 @@ void searchCatalogue(Browsing& b)
             for (int n = 1; n <= 6; ++n)
                 showText(b.controls.boxes[n], {});
             b.state.shownRecord = 0;
+            tellHistoryChanged(b);
         } else {
             selectEntry(b, b.store.recordNumber());
         }

@@ -34,13 +34,37 @@ void refuse(Browsing& b, const QString& text, const QString& title, QWidget* foc
         focus->setFocus();
 }
 
-void reportFailedWrite(Browsing& b, const QString& text, const QString& title)
+void reportFailedWrite(Browsing& b, const QString& text, const QString& title,
+                       const CatalogueHandle* written)
 {
-    const QString details = QStringLiteral("%1.edb：%2\n未作任何改动。")
-                                .arg(QString::fromUtf8(catalogues::personal().alias),
-                                     QString::fromStdString(b.store.lastError()));
+    const QString details =
+        QStringLiteral("%1.edb：%2\n未作任何改动。")
+            .arg(QString::fromUtf8(catalogues::personal().alias),
+                 QString::fromStdString((written ? *written : b.store).lastError()));
     ui::Dialogs::message(b.window, text, ui::Dialogs::Error, title,
                          store::tellCauses(details).details());
+}
+
+std::vector<std::string> readEntry(CatalogueHandle& store, int record)
+{
+    store.goTo(record);
+    std::vector<std::string> entry;
+    for (int field = 1; field <= catalogues::entryFieldCount; ++field)
+        entry.emplace_back(store.readField(field));
+    return entry;
+}
+
+QString duplicateEntry()
+{
+    return QStringLiteral("该食疗分类及食疗名称已经存在！");
+}
+
+bool findDuplicate(CatalogueHandle& store, std::string_view category, std::string_view name)
+{
+    return store.find([&] {
+        return store.readField(catalogues::categoryField) == category &&
+               store.readField(catalogues::nameField) == name;
+    });
 }
 
 bool checkLength(Browsing& b, int field, std::string_view value, QWidget* focus)

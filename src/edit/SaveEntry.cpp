@@ -26,8 +26,6 @@ constexpr int recipeBoxes[] = {8, 7, 9, 10, 11, 12};
 constexpr int nameBox = 7;
 constexpr int categoryBox = 8;
 
-const QString duplicateEntry = QStringLiteral("该食疗分类及食疗名称已经存在！");
-
 std::string withCrLf(const std::string& text)
 {
     std::string result;
@@ -63,15 +61,6 @@ Entry panelEntry(const MainControls& c, const Entry* stored)
     return entry;
 }
 
-Entry readEntry(CatalogueHandle& store, int record)
-{
-    store.goTo(record);
-    Entry entry;
-    for (int field = 1; field <= catalogues::entryFieldCount; ++field)
-        entry.emplace_back(store.readField(field));
-    return entry;
-}
-
 // The category is always required; the name may stay empty only for a
 // category no record has yet, which then becomes a category-only record. On
 // true the store stands on the first record of the entered category.
@@ -91,15 +80,6 @@ bool validateBoxes(Browsing& b, const Entry& entry)
         return false;
     }
     return true;
-}
-
-// From where validateBoxes stopped: a record with the same category and name.
-bool findDuplicate(CatalogueHandle& store, const Entry& entry)
-{
-    return store.find([&] {
-        return store.readField(catalogues::categoryField) == entry[0] &&
-               store.readField(catalogues::nameField) == entry[1];
-    });
 }
 
 } // namespace
@@ -149,7 +129,7 @@ bool saveEdit(Browsing& b)
 
     QWidget* name = c.boxes[nameBox];
     const auto refuseDuplicate = [&](const QString& title) {
-        refuse(b, duplicateEntry, title, name);
+        refuse(b, duplicateEntry(), title, name);
         return false;
     };
     // The entry becomes record `target` or the one after it; the records from
@@ -165,14 +145,14 @@ bool saveEdit(Browsing& b)
     QString failureTitle = QStringLiteral("记录错误");
     switch (mode) {
     case Append:
-        if (findDuplicate(store, entry))
+        if (findDuplicate(store, entry[0], entry[1]))
             return refuseDuplicate(QStringLiteral("错误"));
         write = [&] { return store.append(entry); };
         failure = QStringLiteral("添加记录失败！");
         failureTitle = QStringLiteral("错误：");
         break;
     case Edit:
-        if (findDuplicate(store, entry) && store.recordNumber() != target)
+        if (findDuplicate(store, entry[0], entry[1]) && store.recordNumber() != target)
             return refuseDuplicate(QStringLiteral("错误！"));
         write = [&] {
             if (categoryBeforeRun)
@@ -182,7 +162,7 @@ bool saveEdit(Browsing& b)
         };
         break;
     case InsertBefore: {
-        if (findDuplicate(store, entry))
+        if (findDuplicate(store, entry[0], entry[1]))
             return refuseDuplicate(QStringLiteral("错误"));
         const int selected = tree.selectedIndex();
         if (boxText(name) == tree.text(selected) && tree.parent(selected) == -1) {
@@ -193,7 +173,7 @@ bool saveEdit(Browsing& b)
         break;
     }
     case InsertAfter:
-        if (findDuplicate(store, entry))
+        if (findDuplicate(store, entry[0], entry[1]))
             return refuseDuplicate(QStringLiteral("错误"));
         write = [&] { return insert(Gap::After); };
         break;

@@ -6,6 +6,7 @@
 #include "CatalogueTransfer.h"
 #include "Catalogues.h"
 #include "CategoryTree.h"
+#include "CollectEntry.h"
 #include "DataFiles.h"
 #include "DataFolder.h"
 #include "Dialogs.h"
@@ -53,6 +54,8 @@ MainController::MainController(HandleRegistry& handles, CatalogueHandle& store, 
     // Text typed for an edit is asked about before anything clears it, the
     // end of the program included.
     m_browsing.mayClearPanel = [this] { return editing::settleUnsavedText(m_browsing); };
+    m_browsing.historyChanged = [this] { offerHistory(); };
+    offerHistory();
     m_window.installEventFilter(this);
     // Opened again after a restore or a clearing that failed: the tree still
     // shows the catalogue, unless it could not be opened.
@@ -194,6 +197,13 @@ void MainController::connectCommands()
         {"关于", [this] { openWindow(m_about); }},
         {"全文查询", [this] { openFindWindow(); }},
         {"打印当前条目", [this] { printShownEntry(); }},
+        {"收入我的家庭食疗",
+         [this] {
+             if (!refusedAsReadOnly(QStringLiteral("收入我的家庭食疗")))
+                 collectShownEntry(m_browsing, m_handles);
+         }},
+        {"后退", [this] { walkHistory(m_browsing, -1); }},
+        {"前进", [this] { walkHistory(m_browsing, +1); }},
         {"放大字体", [this] { m_window.zoom().zoomIn(); }},
         {"缩小字体", [this] { m_window.zoom().zoomOut(); }},
         {"默认字体大小", [this] { m_window.zoom().reset(); }},
@@ -244,6 +254,13 @@ bool MainController::refusedAsReadOnly(const QString& command)
                          QStringLiteral("“%1”未执行：数据文件夹无法写入。\n文件夹：%2")
                              .arg(command, QDir::toNativeSeparators(QDir::currentPath())));
     return true;
+}
+
+void MainController::offerHistory()
+{
+    const MainControls& c = m_window.controls();
+    c.menuActions.at(QStringLiteral("后退"))->setEnabled(canWalkHistory(m_browsing, -1));
+    c.menuActions.at(QStringLiteral("前进"))->setEnabled(canWalkHistory(m_browsing, +1));
 }
 
 void MainController::openFindWindow()

@@ -71,6 +71,8 @@ private:
     // In a read-only start, says that `command` writes and is not carried
     // out: true then.
     bool refusedAsReadOnly(const QString& command);
+    // 后退 and 前进 can be chosen only when the history has an entry that way.
+    void offerHistory();
     // A database turned out damaged: says so, closes it and, when it is the
     // catalogue shown, empties the tree and the panels.
     void onDamage(const std::string& alias, const std::string& message);

@@ -261,6 +261,9 @@ void MainWindow::buildMenus()
     keys("放大字体", {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
     keys("缩小字体", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
     keys("默认字体大小", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    // Nothing has been shown yet to go back or forward to.
+    for (const char* caption : {"后退", "前进"})
+        m_controls.menuActions.at(QString::fromUtf8(caption))->setEnabled(false);
 
     // Printing is not offered: the menu and its items stay hidden for good.
     m_controls.printMenu->menuAction()->setVisible(false);

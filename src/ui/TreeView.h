@@ -102,6 +102,10 @@ protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Alt with Left or Right is left to the window's commands (a browser's
+    // back and forward): when they can't be carried out, the tree doesn't
+    // take the keys for a plain Left or Right either.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Appends an item whose text is `text` when given, else the stored `bytes`.

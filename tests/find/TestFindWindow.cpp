@@ -215,6 +215,7 @@ private slots:
     void hintsInPreviewAndPrint_data();
     void hintsInPreviewAndPrint();
     void printWithNothingShown();
+    void openedHitIsAStepOfTheHistory();
     void keepsItsPlaceSizeQueryAndSelection();
     void placedInsideTheScreen_data();
     void placedInsideTheScreen();
@@ -445,6 +446,25 @@ void TestFindWindow::printWithNothingShown()
     QVERIFY(!topLevel(QStringLiteral("PrintPreviewWindow")));
     QCOMPARE(messages(),
              QStringList{message(ui::Dialogs::Error, "错误！", "请先在目录中选择一个条目！")});
+}
+
+// 后退 goes from an entry opened from the results to the one shown before,
+// in another catalogue, and 前进 to it again.
+void TestFindWindow::openedHitIsAStepOfTheHistory()
+{
+    MainWindowHarness h;
+    QVERIFY(startAll(h));
+    QVERIFY(h.clickItem(1));
+    QVERIFY(openFindWindow(h));
+    QVERIFY(find("粳米", "共找到1条。"));
+    pressInResults(0, Qt::Key_Return);
+    QCOMPARE(mainShows(h), "slys:红枣粥:红枣粥/粥类");
+    h.chooseMenuItem("后退");
+    QCOMPARE(mainShows(h), "data:山药小米粥:山药小米粥/脾胃调理");
+    h.chooseMenuItem("后退"); // the first entry shown: nothing further back
+    QCOMPARE(mainShows(h), "data:山药小米粥:山药小米粥/脾胃调理");
+    h.chooseMenuItem("前进");
+    QCOMPARE(mainShows(h), "slys:红枣粥:红枣粥/粥类");
 }
 
 void TestFindWindow::keepsItsPlaceSizeQueryAndSelection()

@@ -487,8 +487,10 @@ void TestMainWindowLayout::menus()
             continue;
         QCOMPARE(action->objectName(), action->text());
         QCOMPARE(action->isVisible(), visible);
-        // Qt disables what it hides; a shown item is never disabled.
-        QCOMPARE(action->isEnabled(), visible);
+        // Qt disables what it hides; a shown item is disabled only when it
+        // has nothing to act on yet: 后退 and 前进 before any entry is shown.
+        const bool walksHistory = action->text() == "后退" || action->text() == "前进";
+        QCOMPARE(action->isEnabled(), visible && !walksHistory);
         QVERIFY(!action->isCheckable());
         QCOMPARE(m_window->controls().menuActions.at(action->text()), action);
     }

@@ -111,14 +111,15 @@ void ConfinedStart::startBrowseAndRefuse()
         QVERIFY(!h.controls().foodSave->isEnabled());
         for (int slot : {4, 5, 6})
             h.clickToolbarSlot(slot);
-        for (const char* item : {"数据备份", "数据恢复", "数据清空"})
+        for (const char* item : {"数据备份", "数据恢复", "数据清空", "收入我的家庭食疗"})
             h.chooseMenuItem(item);
         refused << "数据备份"
                 << "数据恢复"
                 << "数据清空"
                 << "数据备份"
                 << "数据恢复"
-                << "数据清空";
+                << "数据清空"
+                << "收入我的家庭食疗";
         QStringList notes;
         for (const ui::Dialogs::Shown& box : ui::Dialogs::shown())
             notes << box.note.section(QLatin1Char('\n'), 0, 0);
