@@ -58,8 +58,24 @@ struct Pairs
 // connection of its own (see CatalogueReader): food 1, food 2 and the remark.
 Pairs readPairs(const std::string& path);
 
+// An item of an ingredients text: the food it names and the amount taken
+// off it, both UTF-8.
+struct Item
+{
+    std::string key;    // the name folded: what a food of the table is matched on
+    std::string name;   // the name as written
+    std::string amount; // as written, a leading amount before a trailing one; may be empty
+};
+
+// The items an ingredients text holds, in order.
+std::vector<Item> ingredientItems(std::string_view ingredientsGbk);
+
 // The names an ingredients text holds, folded, as UTF-8, in order.
 std::vector<std::string> ingredientNames(std::string_view ingredientsGbk);
+
+// The key a food of the table (GBK, as stored) is named by: trimmed and
+// folded as an item's name is; empty for an empty food.
+std::string foodKey(std::string_view foodGbk);
 
 // The pairs both of whose foods the ingredients name, in the table's order.
 std::vector<Pair> hints(std::string_view ingredientsGbk, const std::vector<Pair>& pairs);
