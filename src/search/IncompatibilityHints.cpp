@@ -168,6 +168,17 @@ NameSpan nameIn(std::u32string_view item)
     return span;
 }
 
+// Whether what is left of an item is itself an amount: a word such as 约 or
+// 适量, or a number of digits with its unit ("约300克" of "鲫鱼1条（约300克）").
+// A Chinese number with its unit stays a name (千张).
+bool isAmountAlone(std::u32string_view rest)
+{
+    if (rest.empty() || trailingAmount(rest) != 0)
+        return false;
+    return isDigit(rest.front()) ||
+           std::find(trailingWords.begin(), trailingWords.end(), rest) != trailingWords.end();
+}
+
 } // namespace
 
 Pairs readPairs(const std::string& path)
@@ -209,6 +220,13 @@ std::vector<Item> ingredientItems(std::string_view ingredientsGbk)
             const std::u32string_view item = std::u32string_view(text).substr(begin, i - begin);
             const std::u32string_view as = std::u32string_view(written).substr(begin, i - begin);
             const NameSpan name = nameIn(item);
+            if (isAmountAlone(item.substr(0, name.end))) {
+                // It tells more of the amount of the item before it.
+                if (!items.empty())
+                    items.back().amount += utf8(U"（" + std::u32string(as) + U"）");
+                begin = i + 1;
+                continue;
+            }
             items.push_back({utf8(std::u32string(item.substr(name.begin, name.end - name.begin))),
                              utf8(std::u32string(as.substr(name.begin, name.end - name.begin))),
                              utf8(std::u32string(as.substr(0, name.begin)) +

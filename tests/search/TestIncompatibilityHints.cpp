@@ -99,6 +99,10 @@ void TestIncompatibilityHints::items_data()
          "雞蛋２個，紅糖適量",
          {"鸡蛋|雞蛋|２個", "红糖|紅糖|適量"}},
         {"no amount", "葱段，面条", {"葱段|葱段|", "面条|面条|"}},
+        {"an amount alone belongs to the item before it", "鲫鱼1条（约300克），盐，适量。300克",
+         {"鲫鱼|鲫鱼|1条（约300克）", "盐|盐|（适量）（300克）"}},
+        {"a name of numerals and a unit is no amount", "千张，三七",
+         {"千张|千张|", "三七|三七|"}},
     };
     for (const auto& [name, ingredients, items] : rows)
         QTest::newRow(name) << QString::fromUtf8(ingredients) << items;
