@@ -101,7 +101,7 @@ void MealPlan::load(const std::string& path, bool writable)
     m_writable = writable;
     m_entries.clear();
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (file.open(QIODevice::ReadOnly))
+    if (!path.empty() && file.open(QIODevice::ReadOnly))
         m_entries = fromText(file.readAll().toStdString());
 }
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -67,7 +68,10 @@ void reportWriteError(QWidget* parent, const mealplan::MealPlan& plan)
 MealPlanWindow::MealPlanWindow(mealplan::MealPlan& plan, HandleRegistry& handles, QWidget* owner)
     : QWidget(owner, ui::ownedWindow), m_plan(plan), m_reader(handles)
 {
-    ui::setUpSecondaryWindow(this, "MealPlanWindow", "今日菜单", {60, 60, 600, 560});
+    ui::setUpSecondaryWindow(this, "MealPlanWindow", "今日菜单", {60, 60, 600, 525});
+    // Its lists grow with the window, which may be made larger or smaller.
+    setMinimumSize(360, 300);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("entryList"));
@@ -120,10 +124,23 @@ MealPlanWindow::MealPlanWindow(mealplan::MealPlan& plan, HandleRegistry& handles
 
 void MealPlanWindow::onCreated()
 {
+    fitIntoScreen();
     refresh();
     m_list->setFocus(Qt::OtherFocusReason);
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
+}
+
+void MealPlanWindow::fitIntoScreen()
+{
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect area = shownOn->availableGeometry();
+    // The desktop's frame is known only once the window is shown.
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(area.size() - frame).expandedTo(minimumSize()));
+    move(ui::insideArea(frameGeometry(), area));
 }
 
 void MealPlanWindow::onBroughtForward()

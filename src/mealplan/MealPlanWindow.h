@@ -50,6 +50,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Wholly inside the screen's free area, made smaller when it must be.
+    void fitIntoScreen();
     void display(const mealplan::Contents& contents);
     // Refreshes once the events waiting now are handled: a restore opens
     // several handles again one by one.
