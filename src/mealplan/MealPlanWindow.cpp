@@ -116,6 +116,7 @@ MealPlanWindow::MealPlanWindow(mealplan::MealPlan& plan, HandleRegistry& handles
     connect(m_remove, &QPushButton::clicked, this, &MealPlanWindow::removeChosen);
     connect(m_clear, &QPushButton::clicked, this, &MealPlanWindow::clearAll);
     connect(print, &QPushButton::clicked, this, [this] {
+        refresh();
         emit printRequested(QByteArray::fromStdString(mealplan::compose(m_contents)));
     });
     connect(save, &QPushButton::clicked, this, &MealPlanWindow::exportText);
