@@ -17,6 +17,11 @@ public:
     // `ingredients` (field 3 of an entry, GBK), in the table's order.
     QStringList operator()(std::string_view ingredients);
 
+    // Every pair of the table, as the file stands now.
+    const std::vector<incompatibility::Pair>& pairs();
+    // The line said of `pair`.
+    static QString line(const incompatibility::Pair& pair);
+
 private:
     FileStamp m_stamp;
     std::vector<incompatibility::Pair> m_pairs;

@@ -147,16 +147,36 @@ std::size_t leadingAmount(std::u32string_view item)
     return unit > 0 ? end + unit : 0;
 }
 
-std::u32string nameOf(std::u32string_view item)
+// Where the name lies in `item`: what is left once the amounts are taken off.
+struct NameSpan
 {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+NameSpan nameIn(std::u32string_view item)
+{
+    NameSpan span{0, item.size()};
     // An amount is taken off only when something is left.
     for (std::size_t cut = trailingAmount(item); cut > 0 && cut < item.size();
          cut = trailingAmount(item))
         item = item.substr(0, cut);
+    span.end = item.size();
     const std::size_t lead = leadingAmount(item);
     if (lead < item.size())
-        item = item.substr(lead);
-    return std::u32string(item);
+        span.begin = lead;
+    return span;
+}
+
+// Whether what is left of an item is itself an amount: a word such as 约 or
+// 适量, or a number of digits with its unit ("约300克" of "鲫鱼1条（约300克）").
+// A Chinese number with its unit stays a name (千张).
+bool isAmountAlone(std::u32string_view rest)
+{
+    if (rest.empty() || trailingAmount(rest) != 0)
+        return false;
+    return isDigit(rest.front()) ||
+           std::find(trailingWords.begin(), trailingWords.end(), rest) != trailingWords.end();
 }
 
 } // namespace
@@ -185,21 +205,50 @@ Pairs readPairs(const std::string& path)
     return result;
 }
 
-std::vector<std::string> ingredientNames(std::string_view ingredientsGbk)
+std::vector<Item> ingredientItems(std::string_view ingredientsGbk)
 {
-    std::vector<std::string> names;
+    std::vector<Item> items;
+    // Folding maps each character to one character, so that a place in the
+    // folded text is the same place in the text as written.
+    const std::u32string written = text::toQString(ingredientsGbk).toStdU32String();
     const std::u32string text = folded(ingredientsGbk);
     std::size_t begin = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !isSeparator(text[i]))
             continue;
         if (i > begin) {
-            const std::u32string name = nameOf(std::u32string_view(text).substr(begin, i - begin));
-            names.push_back(utf8(name));
+            const std::u32string_view item = std::u32string_view(text).substr(begin, i - begin);
+            const std::u32string_view as = std::u32string_view(written).substr(begin, i - begin);
+            const NameSpan name = nameIn(item);
+            if (isAmountAlone(item.substr(0, name.end))) {
+                // It tells more of the amount of the item before it.
+                if (!items.empty())
+                    items.back().amount += utf8(U"（" + std::u32string(as) + U"）");
+                begin = i + 1;
+                continue;
+            }
+            items.push_back({utf8(std::u32string(item.substr(name.begin, name.end - name.begin))),
+                             utf8(std::u32string(as.substr(name.begin, name.end - name.begin))),
+                             utf8(std::u32string(as.substr(0, name.begin)) +
+                                  std::u32string(as.substr(name.end)))});
         }
         begin = i + 1;
     }
+    return items;
+}
+
+std::vector<std::string> ingredientNames(std::string_view ingredientsGbk)
+{
+    std::vector<std::string> names;
+    for (Item& item : ingredientItems(ingredientsGbk))
+        names.push_back(std::move(item.key));
     return names;
+}
+
+std::string foodKey(std::string_view foodGbk)
+{
+    const std::string_view trimmed = text::trimmed(foodGbk);
+    return trimmed.empty() ? std::string() : utf8(folded(trimmed));
 }
 
 std::vector<Pair> hints(std::string_view ingredientsGbk, const std::vector<Pair>& pairs)
@@ -207,8 +256,8 @@ std::vector<Pair> hints(std::string_view ingredientsGbk, const std::vector<Pair>
     const std::vector<std::string> listed = ingredientNames(ingredientsGbk);
     const std::set<std::string> names(listed.begin(), listed.end());
     auto named = [&](const std::string& food) {
-        const std::string_view trimmed = text::trimmed(food);
-        return !trimmed.empty() && names.count(utf8(folded(trimmed))) > 0;
+        const std::string key = foodKey(food);
+        return !key.empty() && names.count(key) > 0;
     };
     std::vector<Pair> found;
     for (const Pair& pair : pairs) {

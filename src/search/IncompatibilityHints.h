@@ -28,6 +28,8 @@
 //     possibly followed by 余 or 多, and a Chinese number must be followed by a
 //     unit (so 三七, a food, stays);
 //   - at the start: a number followed by a unit (一个鸡蛋, 2片姜).
+// An item that is an amount alone (约300克 in "鲫鱼1条（约300克）", 适量 in
+// "盐，适量") names nothing: it is more of the amount of the item before it.
 // The units: 克 千克 公斤 斤 两 钱 毫升 升 g kg mg ml l 个 枚 只 片 段 根 颗 粒 条
 // 块 张 勺 匙 汤匙 茶匙 小匙 大匙 小勺 大勺 碗 杯 把 撮 滴 头 瓣 朵 串 棵 株 束
 // 包 袋 盒 瓶 罐 碟 盘 份 节 支 cm 厘米 寸.
@@ -58,8 +60,24 @@ struct Pairs
 // connection of its own (see CatalogueReader): food 1, food 2 and the remark.
 Pairs readPairs(const std::string& path);
 
+// An item of an ingredients text: the food it names and the amount taken
+// off it, both UTF-8.
+struct Item
+{
+    std::string key;    // the name folded: what a food of the table is matched on
+    std::string name;   // the name as written
+    std::string amount; // as written, a leading amount before a trailing one; may be empty
+};
+
+// The items an ingredients text holds, in order.
+std::vector<Item> ingredientItems(std::string_view ingredientsGbk);
+
 // The names an ingredients text holds, folded, as UTF-8, in order.
 std::vector<std::string> ingredientNames(std::string_view ingredientsGbk);
+
+// The key a food of the table (GBK, as stored) is named by: trimmed and
+// folded as an item's name is; empty for an empty food.
+std::string foodKey(std::string_view foodGbk);
 
 // The pairs both of whose foods the ingredients name, in the table's order.
 std::vector<Pair> hints(std::string_view ingredientsGbk, const std::vector<Pair>& pairs);

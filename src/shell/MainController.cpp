@@ -18,6 +18,7 @@
 #include "GoToEntry.h"
 #include "IncompatibilityWindow.h"
 #include "MainWindow.h"
+#include "MealPlanWindow.h"
 #include "OutsideCommands.h"
 #include "PictureButton.h"
 #include "PrintPreviewWindow.h"
@@ -26,6 +27,7 @@
 #include "Search.h"
 #include "SystemInfoWindow.h"
 #include "TermsWindow.h"
+#include "Text.h"
 #include "ToolBar.h"
 #include "TreeView.h"
 #include "UnsavedText.h"
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -202,6 +205,8 @@ void MainController::connectCommands()
              if (!refusedAsReadOnly(QStringLiteral("收入我的家庭食疗")))
                  collectShownEntry(m_browsing, m_handles);
          }},
+        {"加入今日菜单", [this] { addToMealPlan(); }},
+        {"今日菜单…", [this] { openMealPlan(); }},
         {"后退", [this] { walkHistory(m_browsing, -1); }},
         {"前进", [this] { walkHistory(m_browsing, +1); }},
         {"放大字体", [this] { m_window.zoom().zoomIn(); }},
@@ -287,14 +292,20 @@ void MainController::openFound(const QString& alias, int record)
         goToEntry(m_browsing, *catalogue, record);
 }
 
+bool MainController::showsEntry()
+{
+    if (m_browsing.state.shownRecord != 0 && m_browsing.store.isOpen())
+        return true;
+    ui::Dialogs::message(&m_window, QStringLiteral("请先在目录中选择一个条目！"),
+                         ui::Dialogs::Error, QStringLiteral("错误！"));
+    return false;
+}
+
 void MainController::printShownEntry()
 {
     Browsing& b = m_browsing;
-    if (b.state.shownRecord == 0 || !b.store.isOpen()) {
-        ui::Dialogs::message(&m_window, QStringLiteral("请先在目录中选择一个条目！"),
-                             ui::Dialogs::Error, QStringLiteral("错误！"));
+    if (!showsEntry())
         return;
-    }
     b.store.goTo(b.state.shownRecord);
     const catalogues::Catalogue* shown = catalogues::byAlias(b.state.openCatalogue);
     const catalogues::Layout layout = shown ? shown->layout : catalogues::Layout::Recipe;
@@ -303,6 +314,45 @@ void MainController::printShownEntry()
         notes = m_hints(b.store.readField(catalogues::ingredientsField));
     openWindow(m_printPreview, b.store);
     m_printPreview->showEntry(layout, notes);
+}
+
+void MainController::addToMealPlan()
+{
+    Browsing& b = m_browsing;
+    if (!showsEntry())
+        return;
+    b.store.goTo(b.state.shownRecord);
+    const mealplan::Entry entry{b.state.openCatalogue,
+                                std::string(b.store.readField(catalogues::categoryField)),
+                                std::string(b.store.readField(catalogues::nameField))};
+    const QString name = text::toQString(entry.name.empty() ? entry.category : entry.name);
+    if (!m_mealPlan.add(entry)) {
+        ui::Dialogs::message(&m_window, QStringLiteral("该条目已在今日菜单中！"),
+                             ui::Dialogs::Information, {}, {}, name);
+        return;
+    }
+    if (m_mealPlanWindow && !m_mealPlanWindow->isHidden())
+        m_mealPlanWindow->refresh();
+    if (!m_mealPlan.writeError().empty()) {
+        reportWriteError(&m_window, m_mealPlan);
+        return;
+    }
+    ui::Dialogs::message(&m_window, QStringLiteral("已加入今日菜单：") + name,
+                         ui::Dialogs::Information);
+}
+
+void MainController::openMealPlan()
+{
+    const bool made = !m_mealPlanWindow || m_mealPlanWindow->isHidden();
+    openWindow(m_mealPlanWindow, m_mealPlan, m_handles);
+    if (!made)
+        return;
+    connect(m_mealPlanWindow, &MealPlanWindow::openEntry, this, &MainController::openFound);
+    connect(m_mealPlanWindow, &MealPlanWindow::printRequested, this,
+            [this](const QByteArray& composed) {
+                openWindow(m_printPreview, m_browsing.store);
+                m_printPreview->showComposed(composed.toStdString());
+            });
 }
 
 void MainController::refresh()
@@ -400,6 +450,11 @@ void MainController::showWindow()
 {
     classXP(0, 1);
     const MainControls& c = m_window.controls();
+    // Kept in the data folder; in a read-only one, for this run only.
+    m_mealPlan.load(
+        QFile::encodeName(QDir::current().absoluteFilePath(QString::fromUtf8(mealplan::fileName)))
+            .toStdString(),
+        !m_browsing.state.readOnly);
     m_window.show();
     c.searchGroup->show();
     c.recipePanel->show();

@@ -3,6 +3,7 @@
 #include "Browsing.h"
 #include "DataFiles.h"
 #include "HintLines.h"
+#include "MealPlan.h"
 
 #include <QEvent>
 #include <QList>
@@ -15,6 +16,7 @@ class HandleRegistry;
 class FindWindow;
 class IncompatibilityWindow;
 class MainWindow;
+class MealPlanWindow;
 class PrintPreviewWindow;
 class SystemInfoWindow;
 class TermsWindow;
@@ -68,6 +70,12 @@ private:
     void printShownEntry();
     // The text of `boxes` follows 放大字体, 缩小字体 and 默认字体大小.
     void followTextSize(const QList<QWidget*>& boxes);
+    // 加入今日菜单: the entry the main window shows joins the list, once.
+    void addToMealPlan();
+    // 今日菜单…: the list's window.
+    void openMealPlan();
+    // Whether the main window shows an entry; false, having said so, when not.
+    bool showsEntry();
     // In a read-only start, says that `command` writes and is not carried
     // out: true then.
     bool refusedAsReadOnly(const QString& command);
@@ -121,7 +129,9 @@ private:
     QPointer<AboutWindow> m_about;
     QPointer<TermsWindow> m_terms;
     QPointer<FindWindow> m_find;
+    QPointer<MealPlanWindow> m_mealPlanWindow;
     HintLines m_hints;
+    mealplan::MealPlan m_mealPlan;
 
     static constexpr QEvent::Type catalogueRead = QEvent::Type(QEvent::User + 1);
     CatalogueReading* m_reading = nullptr; // until the main catalogue is in

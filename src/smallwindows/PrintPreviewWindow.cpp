@@ -15,6 +15,7 @@
 #include <QTextDocument>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -75,6 +76,12 @@ void PrintPreviewWindow::showEntry(catalogues::Layout layout, const QStringList&
     if (!notes.isEmpty())
         m_text +=
             text::fromQString(QStringLiteral("\r\n\r\n") + notes.join(QStringLiteral("\r\n")));
+    m_box->setPlainText(displayText(m_text));
+}
+
+void PrintPreviewWindow::showComposed(std::string composed)
+{
+    m_text = std::move(composed);
     m_box->setPlainText(displayText(m_text));
 }
 

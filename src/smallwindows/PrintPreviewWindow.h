@@ -27,6 +27,9 @@ public:
     // `layout`'s panel, with `notes` as lines of their own after it (打印当前条目
     // adds what the incompatibility table says of its ingredients).
     void showEntry(catalogues::Layout layout, const QStringList& notes);
+    // Shows `composed` (GBK, CR LF between lines), a text composed elsewhere
+    // (今日菜单's list), in place of an entry.
+    void showComposed(std::string composed);
 
     // The composed text, GBK, CR LF between lines: a greeting, a rule and the
     // six fields under the labels of the food panel for Layout::Food, else of

@@ -8,6 +8,7 @@
 #include "FolderLock.h"
 #include "FolderStart.h"
 #include "MainWindowHarness.h"
+#include "MealPlan.h"
 #include "ProgramState.h"
 #include "StoreFixture.h"
 #include "Text.h"
@@ -479,6 +480,12 @@ Files cataloguesIn(const QString& folder)
     return filesIn(folder, {QStringLiteral("*.edb")});
 }
 
+// The files beside the catalogues that the program writes: the meal plan.
+Files planIn(const QString& folder)
+{
+    return filesIn(folder, {QString::fromUtf8(mealplan::fileName)});
+}
+
 // The backup set: the files of the backup folder, hidden ones apart.
 Files backupIn(const QString& folder)
 {
@@ -515,6 +522,7 @@ struct Expected
 {
     Files catalogues[2];
     Files backup[2];
+    Files plan[2];
     QSet<QString> names; // every file either side had
     bool keepsSafetyCopy = false;
 };
@@ -526,6 +534,8 @@ Expected expect(const QString& before, const QString& after, bool keepsSafetyCop
     expected.catalogues[1] = cataloguesIn(after);
     expected.backup[0] = backupIn(before);
     expected.backup[1] = backupIn(after);
+    expected.plan[0] = planIn(before);
+    expected.plan[1] = planIn(after);
     expected.names = fileNamesIn(before) + fileNamesIn(after);
     expected.keepsSafetyCopy = keepsSafetyCopy;
     return expected;
@@ -583,6 +593,10 @@ Started startIn(const QString& folder, const Expected& expected)
     if (backup != expected.backup[0] && backup != expected.backup[1])
         problems << QStringLiteral("backup set neither the old nor the new: ") +
                         differing(backup, expected.backup[0], expected.backup[1]);
+    const Files plan = planIn(folder);
+    if (plan != expected.plan[0] && plan != expected.plan[1])
+        problems << QStringLiteral("meal plan neither the old nor the new: ") +
+                        differing(plan, expected.plan[0], expected.plan[1]);
     if (QFileInfo::exists(folder + "/" + backupFolder + "/" + QString::fromUtf8(backupManifestName))) {
         const backupset::Examined set = backupset::examine(folder + "/" + backupFolder);
         if (!set.faults.isEmpty())
@@ -726,7 +740,7 @@ void TestCrashStates::everyCrashState_data()
 {
     QTest::addColumn<QString>("path");
     for (const char* path : {"backup", "restore", "clearing", "personal catalogue creation",
-                             "lock", "import", "import of a new catalogue"})
+                             "lock", "import", "import of a new catalogue", "meal plan"})
         QTest::newRow(path) << QString::fromUtf8(path);
 }
 
@@ -747,6 +761,12 @@ void TestCrashStates::everyCrashState()
     if (path == "personal catalogue creation")
         aliases = {"data"};
     QVERIFY(makeCatalogues(before, aliases, "现在"));
+    if (path == "meal plan") {
+        QFile plan(before + "/" + QString::fromUtf8(mealplan::fileName));
+        const std::string text = mealplan::toText({{"wdsj", "a", "b"}});
+        QVERIFY(plan.open(QIODevice::WriteOnly) &&
+                plan.write(text.data(), qint64(text.size())) == qint64(text.size()));
+    }
     if (path == "backup" || path == "restore") {
         QVERIFY(makeCatalogues(base + "/earlier", {"data", "wdsj", "slys"}, "备份"));
         QVERIFY(backupset::write(base + "/earlier", before + "/" + backupFolder, m_program,
@@ -772,6 +792,13 @@ void TestCrashStates::everyCrashState()
         ui::Dialogs::setNextAnswer(ui::Dialogs::Yes);
         h.chooseMenuItem(QStringLiteral("数据清空"));
         QVERIFY(harness::MainWindowHarness::storedEntries("wdsj").isEmpty());
+    } else if (path == "meal plan") {
+        harness::MainWindowHarness h(work);
+        QVERIFY(h.start());
+        QVERIFY(h.clickItem(1));
+        h.chooseMenuItem(QStringLiteral("加入今日菜单"));
+        QCOMPARE(fixture::fileBytes(work + "/" + QString::fromUtf8(mealplan::fileName)).count('\n'),
+                 3);
     } else if (path == "personal catalogue creation") {
         harness::MainWindowHarness h(work);
         QVERIFY(h.start());

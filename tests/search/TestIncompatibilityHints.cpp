@@ -37,6 +37,8 @@ class TestIncompatibilityHints : public QObject
 private slots:
     void names_data();
     void names();
+    void items_data();
+    void items();
     void hints_data();
     void hints();
     void readPairs();
@@ -78,6 +80,44 @@ void TestIncompatibilityHints::names()
     for (const std::string& name : incompatibility::ingredientNames(text::fromQString(ingredients)))
         found.append(QString::fromStdString(name));
     QCOMPARE(found, names);
+}
+
+void TestIncompatibilityHints::items_data()
+{
+    QTest::addColumn<QString>("ingredients");
+    QTest::addColumn<QStringList>("items"); // "key|name as written|amount as written"
+
+    const QList<std::tuple<const char*, const char*, QStringList>> rows = {
+        {"amounts after and before",
+         "鸡蛋2个，一个番茄，红糖适量",
+         {"鸡蛋|鸡蛋|2个", "番茄|番茄|一个", "红糖|红糖|适量"}},
+        {"amounts taken off one after another",
+         "葱、姜各10克，红枣10余枚",
+         {"葱|葱|", "姜|姜|各10克", "红枣|红枣|10余枚"}},
+        {"both ends", "2片姜约5克", {"姜|姜|2片约5克"}},
+        {"written as typed, keyed as folded",
+         "雞蛋２個，紅糖適量",
+         {"鸡蛋|雞蛋|２個", "红糖|紅糖|適量"}},
+        {"no amount", "葱段，面条", {"葱段|葱段|", "面条|面条|"}},
+        {"an amount alone belongs to the item before it", "鲫鱼1条（约300克），盐，适量。300克",
+         {"鲫鱼|鲫鱼|1条（约300克）", "盐|盐|（适量）（300克）"}},
+        {"a name of numerals and a unit is no amount", "千张，三七",
+         {"千张|千张|", "三七|三七|"}},
+    };
+    for (const auto& [name, ingredients, items] : rows)
+        QTest::newRow(name) << QString::fromUtf8(ingredients) << items;
+}
+
+void TestIncompatibilityHints::items()
+{
+    QFETCH(QString, ingredients);
+    QFETCH(QStringList, items);
+
+    QStringList found;
+    for (const incompatibility::Item& item :
+         incompatibility::ingredientItems(text::fromQString(ingredients)))
+        found << QString::fromStdString(item.key + "|" + item.name + "|" + item.amount);
+    QCOMPARE(found, items);
 }
 
 void TestIncompatibilityHints::hints_data()

@@ -131,6 +131,8 @@ void TestAccessibleNames::secondaryWindowControlsAreNamed_data()
                            << "TermsWindow";
     QTest::newRow("about") << "关于"
                            << "AboutWindow";
+    QTest::newRow("meal plan") << "今日菜单…"
+                               << "MealPlanWindow";
 }
 
 void TestAccessibleNames::secondaryWindowControlsAreNamed()

@@ -167,8 +167,8 @@ void TestTextSize::stepsWithinBounds()
     QCOMPARE(h.box(9), QStringLiteral("红枣十枚"));
 }
 
-// The boxes of the search window, the incompatibility window, the print
-// preview and both panels follow the size, whether the window was open when
+// The boxes of the search window, the incompatibility window, the meal plan,
+// the print preview and both panels follow the size, whether the window was open when
 // it changed or opened afterwards; no window's layout moves.
 void TestTextSize::everyReadingBoxFollows()
 {
@@ -179,7 +179,10 @@ void TestTextSize::everyReadingBoxFollows()
     QVERIFY(h.clickItem(1));
     h.chooseMenuItem("全文查询");
     h.chooseMenuItem("食物相克查询");
+    h.chooseMenuItem("今日菜单…");
     auto* find = h.window().findChild<QWidget*>("FindWindow");
+    auto* mealPlan = h.window().findChild<QWidget*>("MealPlanWindow");
+    QVERIFY(mealPlan);
     auto* incompatibility = h.window().findChild<QWidget*>("IncompatibilityWindow");
     QVERIFY(find);
     QVERIFY(incompatibility);
@@ -202,6 +205,9 @@ void TestTextSize::everyReadingBoxFollows()
                                     find->findChild<QWidget*>("resultList"),
                                     find->findChild<QWidget*>("preview"),
                                     incompatibility->findChild<QWidget*>("编辑框4"),
+                                    mealPlan->findChild<QWidget*>("entryList"),
+                                    mealPlan->findChild<QWidget*>("totalsBox"),
+                                    mealPlan->findChild<QWidget*>("warningsBox"),
                                     preview->findChild<QWidget*>("编辑框1")};
     for (QWidget* box : scrolling) {
         QVERIFY(box);
