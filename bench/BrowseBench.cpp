@@ -1,14 +1,12 @@
 #include "BareFloors.h"
 #include "BenchCatalogues.h"
+#include "BenchProgram.h"
 #include "CatalogueHandle.h"
 #include "CatalogueSwitch.h"
 #include "Catalogues.h"
 #include "Dialogs.h"
 #include "EntryDisplay.h"
 #include "GoToEntry.h"
-#include "HandleRegistry.h"
-#include "MainController.h"
-#include "MainWindow.h"
 #include "Search.h"
 #include "Text.h"
 #include "TreeView.h"
@@ -69,19 +67,15 @@ void switchToCatalogue(benchmark::State& state)
 {
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
     const catalogues::Catalogue catalogue = generated(alias);
-    ProgramState programState;
-    HandleRegistry handles;
-    CatalogueHandle store(&handles);
-    MainWindow window;
-    MainController controller(handles, store, programState, window);
-    window.show();
+    bench::Program program;
+    program.window.show();
     BesideTheScan floor{alias + ".edb"};
     for (auto _ : state) {
         state.PauseTiming();
-        programState.keptCatalogues.clear();
+        program.state.keptCatalogues.clear();
         state.ResumeTiming();
         floor.switches += cpuSecondsOf([&] {
-            switchCatalogue(controller.browsing(), catalogue);
+            switchCatalogue(program.controller.browsing(), catalogue);
             QApplication::processEvents();
         });
         state.PauseTiming();
@@ -89,7 +83,7 @@ void switchToCatalogue(benchmark::State& state)
         state.ResumeTiming();
     }
     floor.report(state);
-    state.counters["categories"] = window.controls().tree->model()->rowCount();
+    state.counters["categories"] = program.window.controls().tree->model()->rowCount();
 }
 
 // A switch back to a catalogue shown before, whose file has not changed since;
@@ -100,25 +94,21 @@ void switchBack(benchmark::State& state)
     const std::string alias = bench::catalogue(static_cast<int>(state.range(0)));
     const catalogues::Catalogue away = generated(awayAlias);
     const catalogues::Catalogue catalogue = generated(alias);
-    ProgramState programState;
-    HandleRegistry handles;
-    CatalogueHandle store(&handles);
-    MainWindow window;
-    MainController controller(handles, store, programState, window);
-    window.show();
+    bench::Program program;
+    program.window.show();
     ui::Dialogs::setTestMode(true);
     // Kept for the report, which reads it after this returns.
     static std::string failure;
-    switchCatalogue(controller.browsing(), catalogue);
+    switchCatalogue(program.controller.browsing(), catalogue);
     BesideTheScan floor{alias + ".edb"};
     for (auto _ : state) {
         state.PauseTiming();
-        switchCatalogue(controller.browsing(), away);
+        switchCatalogue(program.controller.browsing(), away);
         QApplication::processEvents();
         floor.scan();
         state.ResumeTiming();
         floor.switches += cpuSecondsOf([&] {
-            switchCatalogue(controller.browsing(), catalogue);
+            switchCatalogue(program.controller.browsing(), catalogue);
             QApplication::processEvents();
         });
         if (!ui::Dialogs::shown().isEmpty()) {
@@ -128,7 +118,7 @@ void switchBack(benchmark::State& state)
         }
     }
     floor.report(state);
-    state.counters["categories"] = window.controls().tree->model()->rowCount();
+    state.counters["categories"] = program.window.controls().tree->model()->rowCount();
 }
 
 // 后退 from an entry of a small catalogue to one in the middle of a
@@ -141,14 +131,10 @@ void backAcrossCatalogues(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     bench::freshCopy(count, std::string(catalogues::mainCatalogue().alias));
     bench::freshCopy(1000, std::string(catalogues::dishes().alias));
-    ProgramState programState;
-    HandleRegistry handles;
-    CatalogueHandle store(&handles);
-    MainWindow window;
-    MainController controller(handles, store, programState, window);
-    window.show();
+    bench::Program program;
+    program.window.show();
     ui::Dialogs::setTestMode(true);
-    Browsing& b = controller.browsing();
+    Browsing& b = program.controller.browsing();
     switchCatalogue(b, catalogues::mainCatalogue());
     selectEntry(b, count / 2);
     switchCatalogue(b, catalogues::dishes());
@@ -156,12 +142,12 @@ void backAcrossCatalogues(benchmark::State& state)
     QApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        programState.keptCatalogues.clear();
+        program.state.keptCatalogues.clear();
         state.ResumeTiming();
         walkHistory(b, -1);
         QApplication::processEvents();
         state.PauseTiming();
-        const bool there = programState.shownRecord == count / 2;
+        const bool there = program.state.shownRecord == count / 2;
         walkHistory(b, +1);
         QApplication::processEvents();
         state.ResumeTiming();
@@ -213,25 +199,21 @@ void searchThatMisses(benchmark::State& state)
     const QString queries[] = {QStringLiteral("没有这个分类"), QStringLiteral("meiyouzhegefenlei"),
                                QStringLiteral("沒有這個分類")};
     const bool first = state.range(2) != 0;
-    ProgramState programState;
-    HandleRegistry handles;
-    CatalogueHandle store(&handles);
-    MainWindow window;
-    MainController controller(handles, store, programState, window);
-    switchCatalogue(controller.browsing(), generated(alias));
-    window.controls().queryBox->setText(queries[state.range(1)]);
+    bench::Program program;
+    switchCatalogue(program.controller.browsing(), generated(alias));
+    program.window.controls().queryBox->setText(queries[state.range(1)]);
     ui::Dialogs::setTestMode(true);
-    searchCatalogue(controller.browsing());
+    searchCatalogue(program.controller.browsing());
     for (auto _ : state) {
         if (first) {
             state.PauseTiming();
-            programState.searchIndex.clear();
+            program.state.searchIndex.clear();
             state.ResumeTiming();
         }
-        searchCatalogue(controller.browsing());
+        searchCatalogue(program.controller.browsing());
         ui::Dialogs::clearShown();
     }
-    state.counters["index_MB"] = static_cast<double>(programState.searchIndex.bytes()) / 1e6;
+    state.counters["index_MB"] = static_cast<double>(program.state.searchIndex.bytes()) / 1e6;
 }
 
 // 下一条 in the middle of the catalogue: one record on, its tree item found,
@@ -242,21 +224,17 @@ void stepToNext(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const bool floor = state.range(1) != 0;
-    ProgramState programState;
-    HandleRegistry handles;
-    CatalogueHandle store(&handles);
-    MainWindow window;
-    MainController controller(handles, store, programState, window);
-    window.show();
-    Browsing& b = controller.browsing();
+    bench::Program program;
+    program.window.show();
+    Browsing& b = program.controller.browsing();
     switchCatalogue(b, generated(bench::catalogue(count)));
     QApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        store.goTo(count / 2);
+        program.store.goTo(count / 2);
         state.ResumeTiming();
         if (floor) {
-            store.skip(1);
+            program.store.skip(1);
             fillRecipePanel(b);
         } else {
             stepForward(b);

@@ -1,12 +1,10 @@
 #include "BenchCatalogues.h"
+#include "BenchProgram.h"
 #include "CatalogueHandle.h"
 #include "CatalogueTransfer.h"
 #include "Catalogues.h"
 #include "DataTool.h"
 #include "Dialogs.h"
-#include "HandleRegistry.h"
-#include "MainController.h"
-#include "MainWindow.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -59,13 +57,9 @@ void importIntoPersonal(benchmark::State& state)
     const int entries = static_cast<int>(state.range(0));
     const std::string csv = recipesCsv(entries);
     const std::string personal(catalogues::personal().alias);
-    ProgramState programState;
-    HandleRegistry handles;
-    CatalogueHandle store{&handles};
-    MainWindow window;
-    MainController controller(handles, store, programState, window);
+    bench::Program program;
     ui::Dialogs::setTestMode(true);
-    window.show();
+    program.window.show();
     for (auto _ : state) {
         state.PauseTiming();
         std::remove(CatalogueHandle::fileOf(personal).c_str());
@@ -74,7 +68,7 @@ void importIntoPersonal(benchmark::State& state)
         ui::Dialogs::setNextInput(true, QString::fromStdString(csv));
         ui::Dialogs::setNextAnswer(ui::Dialogs::No); // added, not replacing
         state.ResumeTiming();
-        editing::importIntoPersonal(controller.browsing(), handles);
+        editing::importIntoPersonal(program.controller.browsing(), program.handles);
         state.PauseTiming();
         CatalogueHandle check;
         if (!check.open(personal) || check.recordCount() != entries) {

@@ -100,13 +100,28 @@ void MealPlan::load(const std::string& path, bool writable)
     m_path = path;
     m_writable = writable;
     m_entries.clear();
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!path.empty() && file.open(QIODevice::ReadOnly))
+    m_read = false;
+}
+
+void MealPlan::readOnce() const
+{
+    if (m_read)
+        return;
+    m_read = true;
+    QFile file(QFile::decodeName(QByteArray::fromStdString(m_path)));
+    if (!m_path.empty() && file.open(QIODevice::ReadOnly))
         m_entries = fromText(file.readAll().toStdString());
+}
+
+const std::vector<Entry>& MealPlan::entries() const
+{
+    readOnce();
+    return m_entries;
 }
 
 bool MealPlan::contains(const Entry& entry) const
 {
+    readOnce();
     return std::find(m_entries.begin(), m_entries.end(), entry) != m_entries.end();
 }
 
@@ -121,6 +136,7 @@ bool MealPlan::add(const Entry& entry)
 
 void MealPlan::remove(int index)
 {
+    readOnce();
     if (index < 0 || index >= static_cast<int>(m_entries.size()))
         return;
     m_entries.erase(m_entries.begin() + index);
@@ -129,6 +145,7 @@ void MealPlan::remove(int index)
 
 void MealPlan::clear()
 {
+    m_read = true;
     m_entries.clear();
     save();
 }

@@ -35,12 +35,13 @@ std::vector<Entry> fromText(std::string_view text);
 class MealPlan final
 {
 public:
-    // Reads the list from `path` (file system bytes) when it is there. With
-    // `writable` false (a read-only folder) the list lives in memory only:
-    // nothing is ever written.
+    // The list is kept in `path` (file system bytes), read from there when it
+    // is first asked for: start-up does not wait for it. With `writable`
+    // false (a read-only folder) the list lives in memory only: nothing is
+    // ever written.
     void load(const std::string& path, bool writable);
 
-    const std::vector<Entry>& entries() const { return m_entries; }
+    const std::vector<Entry>& entries() const;
     bool contains(const Entry& entry) const;
 
     // Each change is written at once, as a whole new file put in place of
@@ -56,9 +57,11 @@ public:
     const std::string& writeError() const { return m_writeError; }
 
 private:
+    void readOnce() const;
     void save();
 
-    std::vector<Entry> m_entries;
+    mutable std::vector<Entry> m_entries;
+    mutable bool m_read = true;
     std::string m_path;
     bool m_writable = false;
     std::string m_writeError;

@@ -260,6 +260,15 @@ QList<QModelIndex> MainWindowHarness::items() const
     return all;
 }
 
+QStringList MainWindowHarness::treeTexts() const
+{
+    QStringList texts;
+    const ui::TreeView* tree = controls().tree;
+    for (int i = 0; i < tree->count(); ++i)
+        texts << (tree->parent(i) == -1 ? QString() : QStringLiteral("  ")) + tree->text(i);
+    return texts;
+}
+
 int MainWindowHarness::selectedRow() const
 {
     const QModelIndexList selected = controls().tree->selectionModel()->selectedIndexes();

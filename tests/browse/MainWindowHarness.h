@@ -85,6 +85,8 @@ public:
     // Tree items in display order: each category, then its names, read
     // through the view's model.
     QList<QModelIndex> items() const;
+    // The tree's texts in display order, each name indented by two spaces.
+    QStringList treeTexts() const;
     int selectedRow() const; // display-order row of the selected item, -1 for none
     QString box(int n) const;
     QStringList recipePanel() const; // 编辑框7 .. 编辑框12

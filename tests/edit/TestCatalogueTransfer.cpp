@@ -58,15 +58,6 @@ QStringList treeOf(const Entries& entries)
     return texts;
 }
 
-QStringList treeTexts(const MainWindowHarness& h)
-{
-    QStringList texts;
-    const ui::TreeView* tree = h.controls().tree;
-    for (int i = 0; i < tree->count(); ++i)
-        texts << (tree->parent(i) == -1 ? QString() : QStringLiteral("  ")) + tree->text(i);
-    return texts;
-}
-
 // `count` numbered recipes of one category, as CSV rows.
 QByteArray manyRows(int count)
 {
@@ -210,7 +201,7 @@ void TestCatalogueTransfer::import()
     // The tree shows the catalogue as it is now, whether shown then or later.
     if (shown != 4)
         h.clickNavigation(4);
-    QCOMPARE(treeTexts(h), treeOf(stored));
+    QCOMPARE(h.treeTexts(), treeOf(stored));
     QCOMPARE(QDir(h.filePath(".")).entryList(QDir::Files | QDir::Hidden),
              QStringList({"data.edb", "wdsj.edb", "菜谱.csv"}));
 }
@@ -262,14 +253,14 @@ void TestCatalogueTransfer::largeImport()
                  message(64, "系统提示！", "导入已取消，“我的家庭食疗”没有改变。"));
         QCOMPARE(stored, sixFields(personalEntries));
         QCOMPARE(readFile(h.filePath("wdsj.edb")), before);
-        QCOMPARE(treeTexts(h), treeOf(personalEntries));
+        QCOMPARE(h.treeTexts(), treeOf(personalEntries));
     } else {
         QCOMPARE(messages().last(), done.arg(rows).arg(0));
         QCOMPARE(stored.size(), personalEntries.size() + rows);
         QCOMPARE(stored.last(), sixFields({{"导入类", QStringLiteral("条目%1").arg(rows), "原料",
                                             "制作", "服法", "功效"}})
                                     .first());
-        QCOMPARE(treeTexts(h).size(), treeOf(personalEntries).size() + 1 + rows);
+        QCOMPARE(h.treeTexts().size(), treeOf(personalEntries).size() + 1 + rows);
     }
 }
 

@@ -29,14 +29,6 @@ Entries generated(int count)
     return entries;
 }
 
-QStringList treeTexts(const MainWindowHarness& h)
-{
-    QStringList texts;
-    for (int i = 0; i < h.controls().tree->count(); ++i)
-        texts << h.controls().tree->text(i);
-    return texts;
-}
-
 const QString tooLongCategory = QStringLiteral("分类太长：最多25个汉字（50个字节）！");
 const QString tooLongName = QStringLiteral("名称太长：最多10个汉字（20个字节）！");
 
@@ -171,7 +163,7 @@ void TestEditSafety::failedWriteUndoesTheAction()
     QVERIFY(editscript::startPersonal(h, generated(100)));
     QVERIFY(editscript::run(h, setup));
     const QByteArray file = fixture::fileBytes("wdsj.edb");
-    const QStringList tree = treeTexts(h);
+    const QStringList tree = h.treeTexts();
     const QStringList panel = h.recipePanel();
     const int selected = h.selectedRow();
     ui::Dialogs::clearShown();
@@ -186,7 +178,7 @@ void TestEditSafety::failedWriteUndoesTheAction()
     QVERIFY2(shown.last().details.contains("wdsj.edb") && shown.last().details.contains("测试故障"),
              qPrintable(shown.last().details));
     QCOMPARE(fixture::fileBytes("wdsj.edb"), file);
-    QCOMPARE(treeTexts(h), tree);
+    QCOMPARE(h.treeTexts(), tree);
     QCOMPARE(h.recipePanel(), panel);
     QCOMPARE(h.selectedRow(), selected);
 

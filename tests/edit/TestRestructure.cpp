@@ -32,15 +32,6 @@ const QString demoteQuestion =
 const QString deleteCategory = question("这是食疗分类，如果删除，其子食疗名称将全部删除，删除吗？");
 const QString deleteName = question("确实要将该食疗名称删除吗？");
 
-QStringList treeTexts(const MainWindowHarness& h)
-{
-    QStringList texts;
-    const ui::TreeView* tree = h.controls().tree;
-    for (int i = 0; i < tree->count(); ++i)
-        texts << (tree->parent(i) == -1 ? QString() : QStringLiteral("  ")) + tree->text(i);
-    return texts;
-}
-
 } // namespace
 
 class TestRestructure final : public QObject
@@ -163,7 +154,7 @@ void TestRestructure::restructure()
 
     QCOMPARE(harness::messages(), messages);
     QCOMPARE(MainWindowHarness::storedEntries("wdsj"), after);
-    QCOMPARE(treeTexts(h), tree);
+    QCOMPARE(h.treeTexts(), tree);
     if (selected >= 0) {
         // Rebuilt and the same index selected again, the tree focused.
         QCOMPARE(h.selectedRow(), selected);
