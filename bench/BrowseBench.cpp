@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +42,15 @@ double cpuSecondsOf(const std::function<void()>& run)
     return now() - start;
 }
 
+// Pages the process has touched for the first time so far. On a virtual
+// machine each can cost microseconds, so the figures show them beside times.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Each timed switch is followed, untimed, by one bare scan of the same file,
 // so that the figure and its floor see the same moment of a machine whose
 // speed drifts: x_scan is the ratio of the two sums of processor time.
@@ -49,15 +59,20 @@ struct BesideTheScan
     std::string path;
     double switches = 0;
     double scans = 0;
+    long scanFaults = 0;
 
     void scan()
     {
+        const long before = pageFaults();
         scans += cpuSecondsOf([this] { benchmark::DoNotOptimize(bench::bareScanOfNames(path)); });
+        scanFaults += pageFaults() - before;
     }
     void report(benchmark::State& state) const
     {
-        state.counters["scan_cpu_ms"] = 1000.0 * scans / static_cast<double>(state.iterations());
+        const auto iterations = static_cast<double>(state.iterations());
+        state.counters["scan_cpu_ms"] = 1000.0 * scans / iterations;
         state.counters["x_scan"] = switches / scans;
+        state.counters["scan_faults"] = static_cast<double>(scanFaults) / iterations;
     }
 };
 
@@ -70,19 +85,24 @@ void switchToCatalogue(benchmark::State& state)
     bench::Program program;
     program.window.show();
     BesideTheScan floor{alias + ".edb"};
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         program.state.keptCatalogues.clear();
         state.ResumeTiming();
+        const long before = pageFaults();
         floor.switches += cpuSecondsOf([&] {
             switchCatalogue(program.controller.browsing(), catalogue);
             QApplication::processEvents();
         });
+        faults += pageFaults() - before;
         state.PauseTiming();
         floor.scan();
         state.ResumeTiming();
     }
     floor.report(state);
+    state.counters["faults"] =
+        static_cast<double>(faults) / static_cast<double>(state.iterations());
     state.counters["categories"] = program.window.controls().tree->model()->rowCount();
 }
 
@@ -121,41 +141,67 @@ void switchBack(benchmark::State& state)
     state.counters["categories"] = program.window.controls().tree->model()->rowCount();
 }
 
-// 后退 from an entry of a small catalogue to one in the middle of a
+// 后退 from an entry of the dishes catalogue to one in the middle of the main
 // catalogue of `entries` records, shown before: the catalogue switched to as
-// its navigation button would, read again from its file (as
-// switchToCatalogue reads it), and the entry selected in the tree. The
-// 前进 back is not timed. Its floor is switchToCatalogue.
+// its navigation button would, and the entry selected in the tree. Its floor,
+// run beside it from the same dishes entry, is the navigation button's own
+// switch to the main catalogue; x_switch is the ratio of the two sums of
+// processor time. The second argument 0 reads the main catalogue from its
+// file each time, for both; 1 keeps what was read, as the program does while
+// the file stays unchanged.
 void backAcrossCatalogues(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
+    const bool kept = state.range(1) != 0;
     bench::freshCopy(count, std::string(catalogues::mainCatalogue().alias));
     bench::freshCopy(1000, std::string(catalogues::dishes().alias));
     bench::Program program;
     program.window.show();
     ui::Dialogs::setTestMode(true);
     Browsing& b = program.controller.browsing();
+    const auto showDishesEntry = [&b] {
+        switchCatalogue(b, catalogues::dishes());
+        selectEntry(b, 2);
+        QApplication::processEvents();
+    };
+    const auto forget = [&program, kept] {
+        if (!kept)
+            program.state.keptCatalogues.clear();
+    };
     switchCatalogue(b, catalogues::mainCatalogue());
     selectEntry(b, count / 2);
-    switchCatalogue(b, catalogues::dishes());
-    selectEntry(b, 2);
-    QApplication::processEvents();
+    showDishesEntry();
+    double backs = 0;
+    double switches = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        program.state.keptCatalogues.clear();
+        forget();
         state.ResumeTiming();
-        walkHistory(b, -1);
-        QApplication::processEvents();
+        backs += cpuSecondsOf([&b] {
+            walkHistory(b, -1);
+            QApplication::processEvents();
+        });
         state.PauseTiming();
-        const bool there = program.state.shownRecord == count / 2;
+        const bool there = program.state.shownRecord == count / 2 &&
+                           program.state.openCatalogue == catalogues::mainCatalogue().alias;
         walkHistory(b, +1);
         QApplication::processEvents();
+        forget();
+        switches += cpuSecondsOf([&b] {
+            switchCatalogue(b, catalogues::mainCatalogue());
+            QApplication::processEvents();
+        });
+        showDishesEntry();
         state.ResumeTiming();
         if (!there) {
             state.SkipWithError("the entry was not shown");
             break;
         }
     }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["switch_cpu_ms"] = 1000.0 * switches / iterations;
+    state.counters["back_cpu_ms"] = 1000.0 * backs / iterations;
+    state.counters["x_switch"] = backs / switches;
 }
 
 // The floor: a bare SQLite scan of the fields the tree shows.
@@ -247,7 +293,9 @@ void stepToNext(benchmark::State& state)
 
 BENCHMARK(stepToNext)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(switchToCatalogue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(backAcrossCatalogues)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(backAcrossCatalogues)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(switchBack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareTableScanFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

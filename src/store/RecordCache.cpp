@@ -205,15 +205,20 @@ store::Problem RecordCache::scan(int fields,
     for (int n = 1; n <= fields; ++n)
         allKept = allKept && keptIndex(n) >= 0;
     if (allKept) {
-        for (int i = 0; i < count() && problem.fault == store::Fault::None; ++i) {
-            const std::size_t first = static_cast<std::size_t>(m_rows[i].slot) * m_keptCount;
+        // Walked for every record of a catalogue at each switch: the spans are
+        // read straight, with nothing looked up twice.
+        const char* bytes = m_kept.bytes.data();
+        const Span* spans = m_kept.spans.data();
+        const int* kept = m_keptIndex.data();
+        for (int i = 0; i < count(); ++i) {
+            const Span* record = spans + static_cast<std::size_t>(m_rows[i].slot) * m_keptCount;
             for (int n = 1; n <= fields; ++n) {
-                const std::size_t span = first + keptIndex(n);
-                if (!m_kept.spans[span].isText)
-                    problem = {store::Fault::NotText, i + 1, n, {}};
-                values[n - 1] = m_kept.at(span);
+                const Span& span = record[kept[n]];
+                if (!span.isText)
+                    return {store::Fault::NotText, i + 1, n, {}};
+                values[n - 1] = std::string_view(bytes + span.offset, span.length);
             }
-            if (problem.fault == store::Fault::None && !visit(i + 1, values.data()))
+            if (!visit(i + 1, values.data()))
                 return {};
         }
     } else {

@@ -86,13 +86,17 @@ public:
             added.textLength = static_cast<quint32>(bytes.size());
             m_bytes.append(bytes);
         }
-        // Display position: after the last descendant of the parent.
+        // Display position: after the last descendant of the parent, which
+        // is the end when the parent is the last top-level item (as it is for
+        // every item of a tree built top down).
         int position = count();
         if (parentId != -1) {
-            int last = parentId;
-            while (m_nodes[last].children != -1)
-                last = m_childLists[m_nodes[last].children].back();
-            position = m_nodes[last].display + 1;
+            if (parentId != m_top.back()) {
+                int last = parentId;
+                while (m_nodes[last].children != -1)
+                    last = m_childLists[m_nodes[last].children].back();
+                position = m_nodes[last].display + 1;
+            }
             if (m_nodes[parentId].children == -1) {
                 m_nodes[parentId].children = static_cast<int>(m_childLists.size());
                 m_childLists.emplace_back();
