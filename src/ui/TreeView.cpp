@@ -7,8 +7,9 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QToolTip>
-
+#include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -44,13 +45,6 @@ public:
     int idAt(int index) const { return index >= 0 && index < count() ? m_order[index] : -1; }
     const Node& node(int id) const { return m_nodes[id]; }
     Node& node(int id) { return m_nodes[id]; }
-
-    void reserve(int items, std::size_t textBytes)
-    {
-        m_nodes.reserve(static_cast<std::size_t>(items));
-        m_order.reserve(static_cast<std::size_t>(items));
-        m_bytes.reserve(textBytes);
-    }
 
     void clear()
     {
@@ -252,6 +246,70 @@ struct TreeView::Items
     QHash<int, QString> texts;
 };
 
+TreeView::TwoLevels::TwoLevels(int items, std::size_t textBytes)
+    : m_items(std::make_shared<Items>())
+{
+    m_items->nodes.reserve(static_cast<std::size_t>(items));
+    m_items->bytes.reserve(textBytes);
+}
+
+void TreeView::TwoLevels::addTop(std::string_view text, int picture, int selectedPicture,
+                                 int itemData)
+{
+    m_lastTop = static_cast<int>(m_items->nodes.size());
+    TreeModel::Node& added = m_items->nodes.emplace_back();
+    added.row = static_cast<int>(m_items->top.size());
+    added.display = m_lastTop;
+    added.itemData = itemData;
+    added.picture = static_cast<qint16>(picture);
+    added.selectedPicture = static_cast<qint16>(selectedPicture);
+    added.textOffset = static_cast<quint32>(m_items->bytes.size());
+    added.textLength = static_cast<quint32>(text.size());
+    m_items->bytes.append(text);
+    m_items->top.push_back(m_lastTop);
+    m_rows = 0;
+}
+
+void TreeView::TwoLevels::addChild(std::string_view text, int picture, int selectedPicture,
+                                   int itemData)
+{
+    if (m_lastTop == -1)
+        return;
+    const int id = static_cast<int>(m_items->nodes.size());
+    TreeModel::Node& added = m_items->nodes.emplace_back();
+    added.parent = m_lastTop;
+    added.row = m_rows++;
+    added.display = id;
+    added.itemData = itemData;
+    added.picture = static_cast<qint16>(picture);
+    added.selectedPicture = static_cast<qint16>(selectedPicture);
+    added.textOffset = static_cast<quint32>(m_items->bytes.size());
+    added.textLength = static_cast<quint32>(text.size());
+    m_items->bytes.append(text);
+}
+
+std::shared_ptr<TreeView::Items> TreeView::TwoLevels::take()
+{
+    // Made in display order, each item is its own id and place, and a
+    // top-level item's children are the ids that follow it.
+    Items& items = *m_items;
+    const int count = static_cast<int>(items.nodes.size());
+    items.order.resize(static_cast<std::size_t>(count));
+    std::iota(items.order.begin(), items.order.end(), 0);
+    for (std::size_t k = 0; k < items.top.size(); ++k) {
+        const int top = items.top[k];
+        const int end = k + 1 < items.top.size() ? items.top[k + 1] : count;
+        if (end == top + 1)
+            continue;
+        items.nodes[static_cast<std::size_t>(top)].children =
+            static_cast<int>(items.childLists.size());
+        std::vector<int>& children = items.childLists.emplace_back(end - top - 1);
+        std::iota(children.begin(), children.end(), top + 1);
+    }
+    m_lastTop = -1;
+    return std::exchange(m_items, std::make_shared<Items>());
+}
+
 TreeView::TreeView(QWidget* parent) : QTreeView(parent), m_model(std::make_unique<TreeModel>())
 {
     setHeaderHidden(true);
@@ -318,11 +376,6 @@ void TreeView::putItems(std::shared_ptr<Items> items)
     m.m_texts = std::move(items->texts);
     for (TreeModel::Node& node : m.m_nodes)
         node.expanded = node.parent == -1;
-}
-
-void TreeView::reserve(int items, std::size_t textBytes)
-{
-    m_model->reserve(items, textBytes);
 }
 
 int TreeView::addItem(int parent, const QString& text, int picture, int selectedPicture,

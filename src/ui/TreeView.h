@@ -58,9 +58,26 @@ public:
     struct Items;
     std::shared_ptr<Items> takeItems();
     void putItems(std::shared_ptr<Items> items);
-    // Room for `items` items and `textBytes` bytes of stored text, made once
-    // before a large build instead of growing step by step.
-    void reserve(int items, std::size_t textBytes);
+    // A whole tree of two levels, made apart from the view and put in with
+    // putItems(): cheaper than adding a catalogue's many items one by one, as
+    // nothing is looked up or moved. Items come in display order, each child
+    // under the last top-level item made before it; texts are stored bytes.
+    class TwoLevels
+    {
+    public:
+        // Room for `items` items and `textBytes` bytes of text, made at once.
+        TwoLevels(int items, std::size_t textBytes);
+        void addTop(std::string_view text, int picture, int selectedPicture, int itemData);
+        // Not made before the first top-level item.
+        void addChild(std::string_view text, int picture, int selectedPicture, int itemData);
+        std::shared_ptr<Items> take();
+
+    private:
+        std::shared_ptr<Items> m_items;
+        int m_lastTop = -1;
+        int m_rows = 0; // children of the last top-level item so far
+    };
+
     // Appends an item at the end of its level: top level when parent is -1,
     // else as the last child of item `parent`. Returns the new item's index, or
     // -1 (adding nothing) when `parent` is neither -1 nor an item.

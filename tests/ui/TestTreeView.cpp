@@ -381,38 +381,66 @@ void TestTreeView::cutTextShowsAsTooltip()
 
 void TestTreeView::buildMapsIndicesAtCategoryBoundaries_data()
 {
-    // Names per category, built in one Build from stored bytes.
+    // Names per category, built from stored bytes in one Build item by item,
+    // or made apart as TwoLevels and put in.
     QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<bool>("twoLevels");
 
-    QTest::newRow("one of each") << QList<int>{1, 1, 1};
-    QTest::newRow("empty first, middle and last") << QList<int>{0, 3, 0, 2, 0};
-    QTest::newRow("one large category between small ones") << QList<int>{1, 500, 1};
+    const QList<std::pair<const char*, QList<int>>> trees{
+        {"one of each", {1, 1, 1}},
+        {"empty first, middle and last", {0, 3, 0, 2, 0}},
+        {"one large category between small ones", {1, 500, 1}},
+    };
+    for (const auto& [name, sizes] : trees) {
+        QTest::addRow("%s, item by item", name) << sizes << false;
+        QTest::addRow("%s, two levels", name) << sizes << true;
+    }
 }
 
 void TestTreeView::buildMapsIndicesAtCategoryBoundaries()
 {
     QFETCH(QList<int>, sizes);
+    QFETCH(bool, twoLevels);
 
     TreeView tree;
+    // What was there before goes either way.
+    tree.addItem(-1, QStringLiteral("old"), 1, 0, 99);
+    tree.setSelectedIndex(0);
     QStringList expected;
     QList<int> parents;
+    QList<int> data;
+    TreeView::TwoLevels made(4, 16);
+    // Before any top-level item, a child has no place and is not made.
+    made.addChild("stray", 2, 3, -1);
     {
         const TreeView::Build build(tree);
         tree.removeAll();
         for (int c = 0; c < sizes.size(); ++c) {
             const std::string category = "C" + std::to_string(c);
-            const int at = tree.addStoredItem(-1, category, 1, 0, c);
+            const int at = expected.size();
+            if (twoLevels)
+                made.addTop(category, 1, 0, c);
+            else
+                tree.addStoredItem(-1, category, 1, 0, c);
             expected << QString::fromStdString(category);
             parents << -1;
+            data << c;
             for (int n = 0; n < sizes[c]; ++n) {
                 const std::string name = "n" + std::to_string(c) + "." + std::to_string(n);
-                tree.addStoredItem(at, name, 2, 3, n);
+                if (twoLevels)
+                    made.addChild(name, 2, 3, n);
+                else
+                    tree.addStoredItem(at, name, 2, 3, n);
                 expected << QString::fromStdString(name);
                 parents << at;
+                data << n;
             }
             tree.expand(at);
         }
+        if (twoLevels)
+            tree.putItems(made.take());
     }
+    QCOMPARE(tree.selectedIndex(), -1);
     // The view's own structure, each index's text and parent, and the way back
     // from a model index to the display index all agree.
     QCOMPARE(displayOrder(tree), expected);
@@ -420,6 +448,7 @@ void TestTreeView::buildMapsIndicesAtCategoryBoundaries()
     for (int i = 0; i < tree.count(); ++i) {
         QCOMPARE(tree.text(i), expected[i]);
         QCOMPARE(tree.parent(i), parents[i]);
+        QCOMPARE(tree.itemData(i), data[i]);
         QCOMPARE(tree.modelIndex(i).data().toString(), expected[i]);
         if (parents[i] == -1)
             QVERIFY(tree.isExpanded(i));
