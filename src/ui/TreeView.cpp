@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QToolTip>
+
 #include <numeric>
 #include <string>
 #include <utility>
