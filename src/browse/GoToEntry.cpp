@@ -27,6 +27,13 @@ int recordOf(CatalogueHandle& store, const History::Entry& entry)
     return store.find(holds) ? store.recordNumber() : 0;
 }
 
+// After the entry is selected: a tree given the focus with no current item
+// makes its first row current, and lays out all its rows to find it.
+void focusTree(const Browsing& b)
+{
+    b.controls.tree->setFocus(Qt::OtherFocusReason);
+}
+
 // Whether the panel shows the history's current entry.
 bool showsCurrent(const Browsing& b)
 {
@@ -90,8 +97,8 @@ bool goToEntry(Browsing& b, const catalogues::Catalogue& catalogue, int record)
         return false;
     if (b.state.openCatalogue != catalogue.alias || itemOfRecord(*b.controls.tree, record) == -1)
         return false;
-    b.controls.tree->setFocus(Qt::OtherFocusReason);
     selectEntry(b, record);
+    focusTree(b);
     return true;
 }
 
@@ -116,8 +123,8 @@ bool walkHistory(Browsing& b, int direction)
         entry.record = recordOf(b.store, entry);
         if (entry.record == 0)
             return History::Outcome::Gone;
-        b.controls.tree->setFocus(Qt::OtherFocusReason);
         selectEntry(b, entry.record);
+        focusTree(b);
         return History::Outcome::Shown;
     };
     const std::string shownCatalogue = b.state.openCatalogue;
