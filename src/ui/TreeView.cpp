@@ -81,17 +81,13 @@ public:
             added.textLength = static_cast<quint32>(bytes.size());
             m_bytes.append(bytes);
         }
-        // Display position: after the last descendant of the parent, which
-        // is the end when the parent is the last top-level item (as it is for
-        // every item of a tree built top down).
+        // Display position: after the last descendant of the parent.
         int position = count();
         if (parentId != -1) {
-            if (parentId != m_top.back()) {
-                int last = parentId;
-                while (m_nodes[last].children != -1)
-                    last = m_childLists[m_nodes[last].children].back();
-                position = m_nodes[last].display + 1;
-            }
+            int last = parentId;
+            while (m_nodes[last].children != -1)
+                last = m_childLists[m_nodes[last].children].back();
+            position = m_nodes[last].display + 1;
             if (m_nodes[parentId].children == -1) {
                 m_nodes[parentId].children = static_cast<int>(m_childLists.size());
                 m_childLists.emplace_back();
@@ -258,15 +254,7 @@ void TreeView::TwoLevels::addTop(std::string_view text, int picture, int selecte
                                  int itemData)
 {
     m_lastTop = static_cast<int>(m_items->nodes.size());
-    TreeModel::Node& added = m_items->nodes.emplace_back();
-    added.row = static_cast<int>(m_items->top.size());
-    added.display = m_lastTop;
-    added.itemData = itemData;
-    added.picture = static_cast<qint16>(picture);
-    added.selectedPicture = static_cast<qint16>(selectedPicture);
-    added.textOffset = static_cast<quint32>(m_items->bytes.size());
-    added.textLength = static_cast<quint32>(text.size());
-    m_items->bytes.append(text);
+    append(-1, static_cast<int>(m_items->top.size()), text, picture, selectedPicture, itemData);
     m_items->top.push_back(m_lastTop);
     m_rows = 0;
 }
@@ -274,12 +262,17 @@ void TreeView::TwoLevels::addTop(std::string_view text, int picture, int selecte
 void TreeView::TwoLevels::addChild(std::string_view text, int picture, int selectedPicture,
                                    int itemData)
 {
-    if (m_lastTop == -1)
-        return;
+    if (m_lastTop != -1)
+        append(m_lastTop, m_rows++, text, picture, selectedPicture, itemData);
+}
+
+void TreeView::TwoLevels::append(int parent, int row, std::string_view text, int picture,
+                                 int selectedPicture, int itemData)
+{
     const int id = static_cast<int>(m_items->nodes.size());
     TreeModel::Node& added = m_items->nodes.emplace_back();
-    added.parent = m_lastTop;
-    added.row = m_rows++;
+    added.parent = parent;
+    added.row = row;
     added.display = id;
     added.itemData = itemData;
     added.picture = static_cast<qint16>(picture);

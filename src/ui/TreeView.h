@@ -73,6 +73,10 @@ public:
         std::shared_ptr<Items> take();
 
     private:
+        // Appends an item; its id is its display place.
+        void append(int parent, int row, std::string_view text, int picture, int selectedPicture,
+                    int itemData);
+
         std::shared_ptr<Items> m_items;
         int m_lastTop = -1;
         int m_rows = 0; // children of the last top-level item so far
