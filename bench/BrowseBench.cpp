@@ -85,22 +85,28 @@ void switchToCatalogue(benchmark::State& state)
     bench::Program program;
     program.window.show();
     BesideTheScan floor{alias + ".edb"};
+    // The switch itself, and the layout and painting that follow it.
+    double switching = 0;
+    double events = 0;
     long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         program.state.keptCatalogues.clear();
         state.ResumeTiming();
         const long before = pageFaults();
-        floor.switches += cpuSecondsOf([&] {
-            switchCatalogue(program.controller.browsing(), catalogue);
-            QApplication::processEvents();
-        });
+        switching +=
+            cpuSecondsOf([&] { switchCatalogue(program.controller.browsing(), catalogue); });
+        events += cpuSecondsOf([] { QApplication::processEvents(); });
         faults += pageFaults() - before;
         state.PauseTiming();
         floor.scan();
         state.ResumeTiming();
     }
+    floor.switches = switching + events;
     floor.report(state);
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["switch_cpu_ms"] = 1000.0 * switching / iterations;
+    state.counters["events_cpu_ms"] = 1000.0 * events / iterations;
     state.counters["faults"] =
         static_cast<double>(faults) / static_cast<double>(state.iterations());
     state.counters["categories"] = program.window.controls().tree->model()->rowCount();

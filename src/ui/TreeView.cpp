@@ -1,146 +1,176 @@
 #include "TreeView.h"
 
 #include <QAbstractItemModel>
-#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QToolTip>
 
-#include <numeric>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ui {
 
-// The items of a TreeView. Items are kept in the order they were made (their
-// id) with their display-order index beside; a model index carries the id.
+// The items of a TreeView, kept in display order: each top-level item is
+// followed by its children. A model index of a top-level item carries 0, of a
+// child 1 + its parent's place among the top-level items, so that indices stay
+// valid while children are added to earlier items (top-level items are only
+// ever appended). The view then asks nothing of a child's data to lay it out.
 // Outside a build each addition is announced on its own; inside one, all
 // changes are announced as one reset when it ends.
 class TreeModel final : public QAbstractItemModel
 {
 public:
-    struct Node
+    struct Item
     {
-        int parent = -1; // id, -1 at the top level
-        int row = 0;     // among its parent's children
-        int display = 0; // display-order index
-        int itemData = 0;
-        int children = -1; // into m_childLists, -1 while it has none
-        qint16 picture = -1;
-        qint16 selectedPicture = -1;
-        bool expanded = false;
-        bool ownText = false; // text in m_texts rather than m_bytes
+        // Stored bytes at m_bytes[textOffset, + textLength), or, when ownText,
+        // m_texts[textOffset].
         quint32 textOffset = 0;
         quint32 textLength = 0;
+        int itemData = 0;
+        qint8 picture = -1;
+        qint8 selectedPicture = -1;
+        bool ownText = false;
     };
 
     QVector<QIcon> pictures;
     TreeView::Decoder decoder = nullptr;
-    int selectedId = -1;
+    int selected = -1; // display index
 
-    int count() const { return static_cast<int>(m_order.size()); }
+    // Pictures are looked up in a short list; any other number shows none.
+    static qint8 smallPicture(int picture)
+    {
+        return picture >= 0 && picture <= 127 ? static_cast<qint8>(picture) : qint8(-1);
+    }
+
+    int count() const { return static_cast<int>(m_items.size()); }
     bool isBuilding() const { return m_building; }
-    int idAt(int index) const { return index >= 0 && index < count() ? m_order[index] : -1; }
-    const Node& node(int id) const { return m_nodes[id]; }
-    Node& node(int id) { return m_nodes[id]; }
+    bool isItem(int index) const { return index >= 0 && index < count(); }
+    const Item& item(int index) const { return m_items[static_cast<std::size_t>(index)]; }
+
+    // The place among the top-level items of the item at `index` or of its parent.
+    int topOf(int index) const
+    {
+        return static_cast<int>(std::upper_bound(m_tops.begin(), m_tops.end(), index) -
+                                m_tops.begin()) -
+               1;
+    }
+    int topIndex(int top) const { return m_tops[static_cast<std::size_t>(top)]; }
+    bool isTop(int index) const { return isItem(index) && topIndex(topOf(index)) == index; }
+    int childCount(int top) const
+    {
+        const int next = top + 1 < static_cast<int>(m_tops.size()) ? topIndex(top + 1) : count();
+        return next - topIndex(top) - 1;
+    }
+    bool isExpandedTop(int top) const { return m_expanded[static_cast<std::size_t>(top)] != 0; }
+    void setExpandedTop(int top, bool expanded)
+    {
+        m_expanded[static_cast<std::size_t>(top)] = expanded ? 1 : 0;
+    }
 
     void clear()
     {
         const bool announce = !m_building;
         if (announce)
             startBuild();
-        m_nodes.clear();
-        m_order.clear();
-        m_top.clear();
-        m_childLists.clear();
+        m_items.clear();
+        m_tops.clear();
+        m_expanded.clear();
         m_bytes.clear();
         m_texts.clear();
-        selectedId = -1;
+        selected = -1;
         if (announce)
             endBuild();
     }
 
-    // Appends under `parentId` (-1: the top level); returns the new index.
-    int add(int parentId, std::string_view bytes, const QString* text, int picture,
-            int selectedPicture, int itemData)
+    // Appends at the end of top-level item `top`'s children, or of the top
+    // level for -1; returns the new index.
+    int add(int top, std::string_view bytes, const QString* text, int picture, int selectedPicture,
+            int itemData)
     {
-        const int id = static_cast<int>(m_nodes.size());
-        Node added;
-        added.parent = parentId;
+        Item added;
         added.itemData = itemData;
-        added.picture = static_cast<qint16>(picture);
-        added.selectedPicture = static_cast<qint16>(selectedPicture);
+        added.picture = smallPicture(picture);
+        added.selectedPicture = smallPicture(selectedPicture);
         if (text) {
             added.ownText = true;
-            m_texts.insert(id, *text);
+            added.textOffset = static_cast<quint32>(m_texts.size());
+            m_texts.push_back(*text);
         } else {
             added.textOffset = static_cast<quint32>(m_bytes.size());
             added.textLength = static_cast<quint32>(bytes.size());
             m_bytes.append(bytes);
         }
-        // Display position: after the last descendant of the parent.
-        int position = count();
-        if (parentId != -1) {
-            int last = parentId;
-            while (m_nodes[last].children != -1)
-                last = m_childLists[m_nodes[last].children].back();
-            position = m_nodes[last].display + 1;
-            if (m_nodes[parentId].children == -1) {
-                m_nodes[parentId].children = static_cast<int>(m_childLists.size());
-                m_childLists.emplace_back();
-            }
-        }
-        std::vector<int>& siblings =
-            parentId == -1 ? m_top : m_childLists[m_nodes[parentId].children];
-        added.row = static_cast<int>(siblings.size());
+        const int position =
+            top == -1 || top + 1 == static_cast<int>(m_tops.size()) ? count() : topIndex(top + 1);
+        const int row = top == -1 ? static_cast<int>(m_tops.size()) : childCount(top);
         if (!m_building)
-            beginInsertRows(indexOfId(parentId), added.row, added.row);
-        added.display = position;
-        siblings.push_back(id);
-        m_nodes.push_back(added);
-        if (position == count()) {
-            m_order.push_back(id);
+            beginInsertRows(top == -1 ? QModelIndex() : indexOf(topIndex(top)), row, row);
+        m_items.insert(m_items.begin() + position, added);
+        if (top == -1) {
+            m_tops.push_back(position);
+            m_expanded.push_back(0);
         } else {
-            m_order.insert(m_order.begin() + position, id);
-            for (int i = position + 1; i < count(); ++i)
-                m_nodes[m_order[i]].display = i;
+            for (std::size_t k = static_cast<std::size_t>(top) + 1; k < m_tops.size(); ++k)
+                ++m_tops[k];
+            if (selected >= position)
+                ++selected;
         }
         if (!m_building)
             endInsertRows();
         return position;
     }
 
-    QString text(int id) const
+    QString text(int index) const
     {
-        const Node& n = m_nodes[id];
+        const Item& n = item(index);
         if (n.ownText)
-            return m_texts.value(id);
+            return m_texts[n.textOffset];
         const std::string_view bytes(m_bytes.data() + n.textOffset, n.textLength);
         return decoder ? decoder(bytes)
                        : QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
 
-    void setText(int id, const QString& text)
+    void setText(int index, const QString& text)
     {
-        m_nodes[id].ownText = true;
-        m_texts.insert(id, text);
-        changed(id);
+        Item& n = m_items[static_cast<std::size_t>(index)];
+        if (n.ownText) {
+            m_texts[n.textOffset] = text;
+        } else {
+            n.ownText = true;
+            n.textOffset = static_cast<quint32>(m_texts.size());
+            m_texts.push_back(text);
+        }
+        changed(index);
     }
 
-    void changed(int id)
+    void changed(int index)
     {
-        if (!m_building && id >= 0) {
-            const QModelIndex at = indexOfId(id);
+        if (!m_building && index >= 0) {
+            const QModelIndex at = indexOf(index);
             emit dataChanged(at, at);
         }
     }
 
-    QModelIndex indexOfId(int id) const
+    // Invalid for an index that is not an item's.
+    QModelIndex indexOf(int index) const
     {
-        return id < 0 ? QModelIndex() : createIndex(m_nodes[id].row, 0, quintptr(id));
+        if (!isItem(index))
+            return {};
+        const int top = topOf(index);
+        const int first = topIndex(top);
+        return first == index ? createIndex(top, 0, quintptr(0))
+                              : createIndex(index - first - 1, 0, quintptr(top + 1));
+    }
+
+    // The display index of a model index of this model.
+    int displayOf(const QModelIndex& at) const
+    {
+        const auto parent = static_cast<int>(at.internalId());
+        return parent == 0 ? topIndex(at.row()) : topIndex(parent - 1) + 1 + at.row();
     }
 
     // Changes between the two are announced as one reset.
@@ -158,31 +188,36 @@ public:
 
     QModelIndex index(int row, int column, const QModelIndex& parent) const override
     {
-        const std::vector<int>* list = childrenOf(parent);
-        if (column != 0 || !list || row < 0 || row >= static_cast<int>(list->size()))
+        if (column != 0 || row < 0)
             return {};
-        return createIndex(row, 0, quintptr((*list)[row]));
+        if (!parent.isValid())
+            return row < static_cast<int>(m_tops.size()) ? createIndex(row, 0, quintptr(0))
+                                                         : QModelIndex();
+        const int top = parent.row();
+        if (parent.internalId() != 0 || top >= static_cast<int>(m_tops.size()) ||
+            row >= childCount(top))
+            return {};
+        return createIndex(row, 0, quintptr(top + 1));
     }
 
     QModelIndex parent(const QModelIndex& child) const override
     {
-        if (!child.isValid())
+        if (!child.isValid() || child.internalId() == 0)
             return {};
-        return indexOfId(m_nodes[static_cast<int>(child.internalId())].parent);
+        return createIndex(static_cast<int>(child.internalId()) - 1, 0, quintptr(0));
     }
 
     int rowCount(const QModelIndex& parent) const override
     {
-        const std::vector<int>* list = childrenOf(parent);
-        return list ? static_cast<int>(list->size()) : 0;
+        if (!parent.isValid())
+            return static_cast<int>(m_tops.size());
+        if (parent.internalId() != 0 || parent.row() >= static_cast<int>(m_tops.size()))
+            return 0;
+        return childCount(parent.row());
     }
 
     // Asked for every row whenever the view lays the tree out.
-    bool hasChildren(const QModelIndex& parent) const override
-    {
-        const std::vector<int>* list = childrenOf(parent);
-        return list && !list->empty();
-    }
+    bool hasChildren(const QModelIndex& parent) const override { return rowCount(parent) > 0; }
 
     int columnCount(const QModelIndex&) const override { return 1; }
 
@@ -190,13 +225,13 @@ public:
     {
         if (!index.isValid())
             return {};
-        const int id = static_cast<int>(index.internalId());
+        const int at = displayOf(index);
         if (role == Qt::DisplayRole)
-            return text(id);
+            return text(at);
         if (role != Qt::DecorationRole)
             return {};
-        const Node& n = m_nodes[id];
-        const int picture = id == selectedId ? n.selectedPicture : n.picture;
+        const Item& n = item(at);
+        const int picture = at == selected ? n.selectedPicture : n.picture;
         if (picture < 0 || picture >= pictures.size())
             return {};
         return pictures.at(picture);
@@ -206,28 +241,18 @@ public:
     {
         if (!index.isValid())
             return Qt::NoItemFlags;
-        // The view then lays a name out without asking whether it is expanded.
-        const Node& n = m_nodes[static_cast<int>(index.internalId())];
-        if (n.parent != -1 && n.children == -1)
+        // The view then lays a child out without asking whether it is expanded.
+        if (index.internalId() != 0)
             return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
 
 private:
-    const std::vector<int>* childrenOf(const QModelIndex& parent) const
-    {
-        if (!parent.isValid())
-            return &m_top;
-        const Node& n = m_nodes[static_cast<int>(parent.internalId())];
-        return n.children == -1 ? nullptr : &m_childLists[n.children];
-    }
-
-    std::vector<Node> m_nodes; // by id
-    std::vector<int> m_order;  // ids in display order
-    std::vector<int> m_top;    // ids of the top level, in order
-    std::vector<std::vector<int>> m_childLists;
-    std::string m_bytes;         // stored texts, back to back
-    QHash<int, QString> m_texts; // texts given or set as QString
+    std::vector<Item> m_items;    // in display order
+    std::vector<int> m_tops;      // display indices of the top-level items
+    std::vector<char> m_expanded; // by top-level place
+    std::string m_bytes;          // stored texts, back to back
+    std::vector<QString> m_texts; // texts given or set as QString
     bool m_building = false;
 
     friend class TreeView;
@@ -235,48 +260,40 @@ private:
 
 struct TreeView::Items
 {
-    std::vector<TreeModel::Node> nodes;
-    std::vector<int> order;
-    std::vector<int> top;
-    std::vector<std::vector<int>> childLists;
+    std::vector<TreeModel::Item> items;
+    std::vector<int> tops;
     std::string bytes;
-    QHash<int, QString> texts;
+    std::vector<QString> texts;
 };
 
 TreeView::TwoLevels::TwoLevels(int items, std::size_t textBytes)
     : m_items(std::make_shared<Items>())
 {
-    m_items->nodes.reserve(static_cast<std::size_t>(items));
+    m_items->items.reserve(static_cast<std::size_t>(items));
     m_items->bytes.reserve(textBytes);
 }
 
 void TreeView::TwoLevels::addTop(std::string_view text, int picture, int selectedPicture,
                                  int itemData)
 {
-    m_lastTop = static_cast<int>(m_items->nodes.size());
-    append(-1, static_cast<int>(m_items->top.size()), text, picture, selectedPicture, itemData);
-    m_items->top.push_back(m_lastTop);
-    m_rows = 0;
+    m_items->tops.push_back(static_cast<int>(m_items->items.size()));
+    append(text, picture, selectedPicture, itemData);
 }
 
 void TreeView::TwoLevels::addChild(std::string_view text, int picture, int selectedPicture,
                                    int itemData)
 {
-    if (m_lastTop != -1)
-        append(m_lastTop, m_rows++, text, picture, selectedPicture, itemData);
+    if (!m_items->tops.empty())
+        append(text, picture, selectedPicture, itemData);
 }
 
-void TreeView::TwoLevels::append(int parent, int row, std::string_view text, int picture,
-                                 int selectedPicture, int itemData)
+void TreeView::TwoLevels::append(std::string_view text, int picture, int selectedPicture,
+                                 int itemData)
 {
-    const int id = static_cast<int>(m_items->nodes.size());
-    TreeModel::Node& added = m_items->nodes.emplace_back();
-    added.parent = parent;
-    added.row = row;
-    added.display = id;
+    TreeModel::Item& added = m_items->items.emplace_back();
     added.itemData = itemData;
-    added.picture = static_cast<qint16>(picture);
-    added.selectedPicture = static_cast<qint16>(selectedPicture);
+    added.picture = TreeModel::smallPicture(picture);
+    added.selectedPicture = TreeModel::smallPicture(selectedPicture);
     added.textOffset = static_cast<quint32>(m_items->bytes.size());
     added.textLength = static_cast<quint32>(text.size());
     m_items->bytes.append(text);
@@ -284,23 +301,6 @@ void TreeView::TwoLevels::append(int parent, int row, std::string_view text, int
 
 std::shared_ptr<TreeView::Items> TreeView::TwoLevels::take()
 {
-    // Made in display order, each item is its own id and place, and a
-    // top-level item's children are the ids that follow it.
-    Items& items = *m_items;
-    const int count = static_cast<int>(items.nodes.size());
-    items.order.resize(static_cast<std::size_t>(count));
-    std::iota(items.order.begin(), items.order.end(), 0);
-    for (std::size_t k = 0; k < items.top.size(); ++k) {
-        const int top = items.top[k];
-        const int end = k + 1 < items.top.size() ? items.top[k + 1] : count;
-        if (end == top + 1)
-            continue;
-        items.nodes[static_cast<std::size_t>(top)].children =
-            static_cast<int>(items.childLists.size());
-        std::vector<int>& children = items.childLists.emplace_back(end - top - 1);
-        std::iota(children.begin(), children.end(), top + 1);
-    }
-    m_lastTop = -1;
     return std::exchange(m_items, std::make_shared<Items>());
 }
 
@@ -314,12 +314,11 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent), m_model(std::make_uniqu
     setModel(m_model.get());
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TreeView::onSelectionChanged);
-    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        m_model->node(static_cast<int>(index.internalId())).expanded = true;
-    });
-    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
-        m_model->node(static_cast<int>(index.internalId())).expanded = false;
-    });
+    // Only top-level items open and close.
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { m_model->setExpandedTop(index.row(), true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { m_model->setExpandedTop(index.row(), false); });
 }
 
 TreeView::~TreeView()
@@ -350,8 +349,7 @@ std::shared_ptr<TreeView::Items> TreeView::takeItems()
 {
     const Build build(*this);
     TreeModel& m = *m_model;
-    auto items = std::make_shared<Items>(Items{std::move(m.m_nodes), std::move(m.m_order),
-                                               std::move(m.m_top), std::move(m.m_childLists),
+    auto items = std::make_shared<Items>(Items{std::move(m.m_items), std::move(m.m_tops),
                                                std::move(m.m_bytes), std::move(m.m_texts)});
     m.clear();
     return items;
@@ -362,14 +360,11 @@ void TreeView::putItems(std::shared_ptr<Items> items)
     const Build build(*this);
     TreeModel& m = *m_model;
     m.clear();
-    m.m_nodes = std::move(items->nodes);
-    m.m_order = std::move(items->order);
-    m.m_top = std::move(items->top);
-    m.m_childLists = std::move(items->childLists);
+    m.m_items = std::move(items->items);
+    m.m_tops = std::move(items->tops);
     m.m_bytes = std::move(items->bytes);
     m.m_texts = std::move(items->texts);
-    for (TreeModel::Node& node : m.m_nodes)
-        node.expanded = node.parent == -1;
+    m.m_expanded.assign(m.m_tops.size(), 1);
 }
 
 int TreeView::addItem(int parent, const QString& text, int picture, int selectedPicture,
@@ -387,9 +382,10 @@ int TreeView::addStoredItem(int parent, std::string_view text, int picture, int 
 int TreeView::add(int parent, std::string_view bytes, const QString* text, int picture,
                   int selectedPicture, int itemData)
 {
-    if (parent != -1 && m_model->idAt(parent) == -1)
+    if (parent != -1 && !m_model->isTop(parent))
         return -1;
-    return m_model->add(m_model->idAt(parent), bytes, text, picture, selectedPicture, itemData);
+    return m_model->add(parent == -1 ? -1 : m_model->topOf(parent), bytes, text, picture,
+                        selectedPicture, itemData);
 }
 
 int TreeView::count() const
@@ -399,50 +395,45 @@ int TreeView::count() const
 
 QString TreeView::text(int index) const
 {
-    const int id = m_model->idAt(index);
-    return id == -1 ? QString() : m_model->text(id);
+    return m_model->isItem(index) ? m_model->text(index) : QString();
 }
 
 void TreeView::setText(int index, const QString& text)
 {
-    const int id = m_model->idAt(index);
-    if (id != -1)
-        m_model->setText(id, text);
+    if (m_model->isItem(index))
+        m_model->setText(index, text);
 }
 
 int TreeView::itemData(int index) const
 {
-    const int id = m_model->idAt(index);
-    return id == -1 ? 0 : m_model->node(id).itemData;
+    return m_model->isItem(index) ? m_model->item(index).itemData : 0;
 }
 
 int TreeView::parent(int index) const
 {
-    const int id = m_model->idAt(index);
-    if (id == -1 || m_model->node(id).parent == -1)
+    if (!m_model->isItem(index))
         return -1;
-    return m_model->node(m_model->node(id).parent).display;
+    const int top = m_model->topIndex(m_model->topOf(index));
+    return top == index ? -1 : top;
 }
 
 void TreeView::expand(int index)
 {
-    const int id = m_model->idAt(index);
-    if (id == -1)
+    if (!m_model->isTop(index))
         return;
-    m_model->node(id).expanded = true;
+    m_model->setExpandedTop(m_model->topOf(index), true);
     if (!m_model->isBuilding())
-        QTreeView::expand(m_model->indexOfId(id));
+        QTreeView::expand(m_model->indexOf(index));
 }
 
 bool TreeView::isExpanded(int index) const
 {
-    const int id = m_model->idAt(index);
-    return id != -1 && m_model->node(id).expanded;
+    return m_model->isTop(index) && m_model->isExpandedTop(m_model->topOf(index));
 }
 
 int TreeView::selectedIndex() const
 {
-    return m_model->selectedId == -1 ? -1 : m_model->node(m_model->selectedId).display;
+    return m_model->selected;
 }
 
 void TreeView::setSelectedIndex(int index)
@@ -451,10 +442,9 @@ void TreeView::setSelectedIndex(int index)
         clearSelection();
         return;
     }
-    const int id = m_model->idAt(index);
-    if (id == -1)
+    if (!m_model->isItem(index))
         return;
-    const QModelIndex at = m_model->indexOfId(id);
+    const QModelIndex at = m_model->indexOf(index);
     setCurrentIndex(at);
     selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
     scrollTo(at);
@@ -462,7 +452,7 @@ void TreeView::setSelectedIndex(int index)
 
 QModelIndex TreeView::modelIndex(int index) const
 {
-    return m_model->indexOfId(m_model->idAt(index));
+    return m_model->indexOf(index);
 }
 
 TreeView::Build::Build(TreeView& tree) : m_tree(tree)
@@ -482,13 +472,13 @@ void TreeView::endBuild()
     const QScopedValueRollback quiet(m_quiet, true);
     m_model->endBuild();
     // The reset forgot what was open and selected: give it back, quietly.
-    for (int index = 0; index < m_model->count(); ++index) {
-        const int id = m_model->idAt(index);
-        if (m_model->node(id).expanded)
-            QTreeView::expand(m_model->indexOfId(id));
+    const int tops = m_model->rowCount({});
+    for (int top = 0; top < tops; ++top) {
+        if (m_model->isExpandedTop(top))
+            QTreeView::expand(m_model->index(top, 0, {}));
     }
-    if (m_model->selectedId != -1) {
-        const QModelIndex at = m_model->indexOfId(m_model->selectedId);
+    if (m_model->selected != -1) {
+        const QModelIndex at = m_model->indexOf(m_model->selected);
         setCurrentIndex(at);
         selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
     }
@@ -565,11 +555,11 @@ void TreeView::onSelectionChanged()
     if (m_model->isBuilding())
         return;
     const QModelIndexList rows = selectionModel()->selectedIndexes();
-    const int selected = rows.isEmpty() ? -1 : static_cast<int>(rows.first().internalId());
-    if (selected == m_model->selectedId)
+    const int selected = rows.isEmpty() ? -1 : m_model->displayOf(rows.first());
+    if (selected == m_model->selected)
         return;
-    const int previous = m_model->selectedId;
-    m_model->selectedId = selected;
+    const int previous = m_model->selected;
+    m_model->selected = selected;
     // The selected picture follows the selection.
     m_model->changed(previous);
     m_model->changed(selected);

@@ -19,10 +19,10 @@ class TreeModel;
 // rebuild the tree freely without their selection handler running. Only the
 // program clears the selection (setSelectedIndex(-1), removeAll()).
 //
-// Behind it is a model of compact items, and texts given as stored bytes are
-// converted only when an item is painted. Items added inside a Build are
-// made known to the view at once when it ends, so that a build of many items
-// costs little more than the data it shows.
+// Behind it is a model of compact items in display order, and texts given as
+// stored bytes are converted only when an item is painted. Items added inside
+// a Build are made known to the view at once when it ends, so that a build of
+// many items costs little more than the data it shows.
 class TreeView : public QTreeView
 {
     Q_OBJECT
@@ -73,18 +73,14 @@ public:
         std::shared_ptr<Items> take();
 
     private:
-        // Appends an item; its id is its display place.
-        void append(int parent, int row, std::string_view text, int picture, int selectedPicture,
-                    int itemData);
+        void append(std::string_view text, int picture, int selectedPicture, int itemData);
 
         std::shared_ptr<Items> m_items;
-        int m_lastTop = -1;
-        int m_rows = 0; // children of the last top-level item so far
     };
 
     // Appends an item at the end of its level: top level when parent is -1,
     // else as the last child of item `parent`. Returns the new item's index, or
-    // -1 (adding nothing) when `parent` is neither -1 nor an item.
+    // -1 (adding nothing) when `parent` is neither -1 nor a top-level item.
     int addItem(int parent, const QString& text, int picture, int selectedPicture, int itemData);
     // The same, with the text kept as the bytes given until it is shown.
     int addStoredItem(int parent, std::string_view text, int picture, int selectedPicture,
@@ -96,6 +92,7 @@ public:
     int itemData(int index) const;
     // -1 for a top-level item and for any index outside 0 .. count() - 1.
     int parent(int index) const;
+    // Only top-level items open: for any other index these do nothing and say false.
     void expand(int index);
     bool isExpanded(int index) const;
 

@@ -53,6 +53,7 @@ private slots:
     void parentIsMinusOneOutOfRange_data();
     void parentIsMinusOneOutOfRange();
     void setTextAndExpandTouchOnlyThatItem();
+    void twoLevelsOnly();
     void userSelectionFires_data();
     void userSelectionFires();
     void setSelectedIndexFiresOnlyOnChange_data();
@@ -159,6 +160,30 @@ void TestTreeView::setTextAndExpandTouchOnlyThatItem()
     QVERIFY(tree.isExpanded(4));
     QVERIFY(!tree.isExpanded(0));
     QVERIFY(!tree.isExpanded(100));
+}
+
+void TestTreeView::twoLevelsOnly()
+{
+    TreeView tree;
+    fillTwoGroups(tree);
+    // A child has no children and does not open.
+    QCOMPARE(tree.addItem(1, QStringLiteral("a1x"), 2, 3, 9), -1);
+    QCOMPARE(tree.count(), 8);
+    tree.expand(1);
+    QVERIFY(!tree.isExpanded(1));
+
+    // A group opened in the view stays open, and its children stay where the
+    // view shows them, while an earlier group grows.
+    tree.expand(4);
+    tree.setSelectedIndex(6);
+    QCOMPARE(tree.addItem(0, QStringLiteral("a4"), 2, 3, 4), 4);
+    QVERIFY(tree.QTreeView::isExpanded(tree.modelIndex(5)));
+    QVERIFY(!tree.QTreeView::isExpanded(tree.modelIndex(0)));
+    QCOMPARE(tree.selectedIndex(), 7);
+    QCOMPARE(tree.currentIndex(), tree.modelIndex(7));
+    QCOMPARE(tree.currentIndex().data().toString(), QStringLiteral("b2"));
+    QCOMPARE(tree.modelIndex(4).parent(), tree.modelIndex(0));
+    QCOMPARE(tree.parent(7), 5);
 }
 
 void TestTreeView::userSelectionFires_data()
