@@ -31,7 +31,10 @@ void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
         // Runs are compared byte for byte with the previous run only: a category
         // that comes back after another starts an item of its own.
         const std::string_view category = fields[catalogues::categoryField - 1];
-        if (first || category != lastCategory) {
+        // A kept run shares its bytes, so mostly the places tell.
+        const bool sameBytes =
+            category.data() == lastCategory.data() && category.size() == lastCategory.size();
+        if (first || (!sameBytes && category != lastCategory)) {
             first = false;
             lastCategory = category;
             items.addTop(category, Category, SelectedCategory, record);

@@ -67,7 +67,15 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
         for (int k = 0; k < m_keptCount; ++k) {
             int type = SQLITE_NULL;
             const std::string_view value = m_load.columnBytes(1 + k, type);
-            kept.add(value, type == SQLITE_BLOB || type == SQLITE_TEXT);
+            const bool isText = type == SQLITE_BLOB || type == SQLITE_TEXT;
+            // A field as it was in the record before shares its bytes: a
+            // catalogue's categories come in long runs, and those who walk
+            // the records can tell a run by its bytes' place alone.
+            const std::size_t before = kept.spans.size() - static_cast<std::size_t>(m_keptCount);
+            if (!rows.empty() && kept.spans[before].isText == isText && kept.at(before) == value)
+                kept.spans.push_back(kept.spans[before]);
+            else
+                kept.add(value, isText);
         }
         rows.push_back(row);
     }
@@ -113,7 +121,7 @@ void RecordCache::Texts::replace(std::size_t span, std::string_view value)
     if (unused <= bytes.size() / 2)
         return;
     std::string packed;
-    packed.reserve(bytes.size() - unused);
+    packed.reserve(bytes.size() - std::min(unused, bytes.size()));
     for (Span& each : spans) {
         const std::uint32_t offset = static_cast<std::uint32_t>(packed.size());
         packed.append(bytes, each.offset, each.length);

@@ -67,7 +67,9 @@ private:
     {
         std::string bytes;
         std::vector<Span> spans;
-        std::size_t unused = 0; // bytes no span refers to any more
+        // Bytes given up by spans replaced since the texts were last packed;
+        // counted again for each span that shared them.
+        std::size_t unused = 0;
         void clear();
         void add(std::string_view value, bool isText);
         void replace(std::size_t span, std::string_view value);
