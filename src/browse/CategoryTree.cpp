@@ -4,30 +4,28 @@
 #include "Catalogues.h"
 #include "TreeView.h"
 
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace {
 
 enum Picture { SelectedCategory = 0, Category = 1, Name = 2, SelectedName = 3 };
 
-} // namespace
+using FieldScan =
+    std::function<bool(int fields, const std::function<bool(int, const std::string_view*)>&)>;
 
-void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
+// The items of `count` records (not none), walked by `scan`; when the walk
+// fails, those made before.
+std::shared_ptr<ui::TreeView::Items> categoryItems(int count, const FieldScan& scan)
 {
-    store.first();
-    const int count = store.recordCount();
-    if (count == 0) {
-        tree.removeAll();
-        return;
-    }
-
     // Mostly one item per record: a name each, and the odd category. Texts
     // stay the stored GBK bytes until they are painted (the tree decodes them).
     ui::TreeView::TwoLevels items(count + count / 16 + 16, static_cast<std::size_t>(count) * 12);
     std::string_view lastCategory;
     bool first = true;
     // One pass over categories and names, in record order.
-    store.scanFields(catalogues::nameField, [&](int record, const std::string_view* fields) {
+    scan(catalogues::nameField, [&](int record, const std::string_view* fields) {
         // Runs are compared byte for byte with the previous run only: a category
         // that comes back after another starts an item of its own.
         const std::string_view category = fields[catalogues::categoryField - 1];
@@ -45,9 +43,36 @@ void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
         return true;
     });
     // Every category is open, nothing selected.
-    tree.putItems(items.take());
+    return items.take();
+}
+
+} // namespace
+
+void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
+{
+    store.first();
+    const int count = store.recordCount();
+    if (count == 0) {
+        tree.removeAll();
+        return;
+    }
+    tree.putItems(categoryItems(count, [&store](int fields, const auto& visit) {
+        return store.scanFields(fields, visit);
+    }));
     // The walk over the records ends on the last one.
     store.goTo(count);
+}
+
+std::shared_ptr<ui::TreeView::Items> readCategoryTree(const CatalogueHandle::Opening& opening)
+{
+    const int count = CatalogueHandle::countRead(opening);
+    if (count == 0)
+        return {};
+    bool complete = false;
+    auto items = categoryItems(count, [&](int fields, const auto& visit) {
+        return complete = CatalogueHandle::scanRead(opening, fields, visit);
+    });
+    return complete ? items : nullptr;
 }
 
 void putBackCategoryTree(CatalogueHandle& store, ui::TreeView& tree,

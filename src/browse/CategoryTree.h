@@ -1,10 +1,9 @@
 #pragma once
 
+#include "CatalogueHandle.h"
 #include "TreeView.h"
 
 #include <memory>
-
-class CatalogueHandle;
 
 // Fills the tree from the current database in one pass in record order: one
 // item per category run and, under it, one per record with a name. Every item
@@ -12,7 +11,13 @@ class CatalogueHandle;
 // every category item ends up expanded. Leaves the store on the last record.
 void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree);
 
-// Puts back the items buildCategoryTree built from the current database, when
+// The items buildCategoryTree puts in, made from what CatalogueHandle::read
+// gave, on the thread that read it, so that the tree of a large catalogue is
+// ready when it is taken. Null when there is nothing to show or the walk over
+// the records fails: buildCategoryTree then reports the damage when it is shown.
+std::shared_ptr<ui::TreeView::Items> readCategoryTree(const CatalogueHandle::Opening& opening);
+
+// Puts back the items buildCategoryTree or readCategoryTree built from the current database, when
 // it was shown before and has not changed since, and leaves the store where
 // buildCategoryTree leaves it.
 void putBackCategoryTree(CatalogueHandle& store, ui::TreeView& tree,

@@ -1,10 +1,14 @@
 #include "CatalogueReading.h"
 
+#include "CategoryTree.h"
+
 #include <utility>
 
 CatalogueReading::CatalogueReading(std::string name)
     : m_thread([this, name = std::move(name)] {
           m_opening = CatalogueHandle::read(name, &m_stop);
+          if (!m_stop)
+              m_tree = readCategoryTree(m_opening);
           m_done = true;
           emit done();
       })

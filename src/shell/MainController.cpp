@@ -407,7 +407,8 @@ void MainController::finishStartUp()
         return;
     CatalogueReading* reading = std::exchange(m_reading, nullptr);
     qApp->removeEventFilter(this);
-    finishSwitch(m_browsing, catalogues::mainCatalogue(), reading->take());
+    CatalogueHandle::Opening opening = reading->take();
+    finishSwitch(m_browsing, catalogues::mainCatalogue(), std::move(opening), reading->takeTree());
     m_window.controls().tree->setFocus(Qt::OtherFocusReason);
     emit startedUp();
 }

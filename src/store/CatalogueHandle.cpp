@@ -116,6 +116,17 @@ CatalogueHandle::Opening CatalogueHandle::read(const std::string& name, const st
     return result;
 }
 
+int CatalogueHandle::countRead(const Opening& opening)
+{
+    return opening.db ? opening.db->count() : 0;
+}
+
+bool CatalogueHandle::scanRead(const Opening& opening, int fields,
+                               const std::function<bool(int, const std::string_view*)>& visit)
+{
+    return opening.db && opening.db->walkFields(fields, visit).fault == store::Fault::None;
+}
+
 bool CatalogueHandle::take(Opening opening)
 {
     m_fileProblem = opening.problem;

@@ -77,6 +77,12 @@ public:
         FileStamp stamp = {};
     };
     static Opening read(const std::string& name, const std::atomic<bool>* stop = nullptr);
+    // What was read, before take() and on the thread that read it: the
+    // number of records, and scanFields() over them, which reports no damage
+    // (the handle that takes the file does, when it walks the records itself).
+    static int countRead(const Opening& opening);
+    static bool scanRead(const Opening& opening, int fields,
+                         const std::function<bool(int, const std::string_view*)>& visit);
     bool take(Opening opening);
     // The reverse of take(): closes the handle but hands over what was read,
     // position included, so that take() can show it again without a read.

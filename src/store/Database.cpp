@@ -219,7 +219,14 @@ bool Database::prepare()
             return false;
     }
     if (!m_cache.isPrepared() || !m_insert.isValid() || !m_markDeleted.isValid() ||
-        !m_move.isValid() || !m_cache.load(m_stop, m_loadProblem))
+        !m_move.isValid())
+        return false;
+    // The walk over the index reads each page once: more pages kept would
+    // only be more memory touched for the first time, which is slow.
+    m_db.exec("PRAGMA cache_size = -256");
+    const bool loaded = m_cache.load(m_stop, m_loadProblem);
+    m_db.exec("PRAGMA cache_size = -2048");
+    if (!loaded)
         return false;
     // The walk read the index only: the first block of records, which is
     // shown first, also tells whether the records' own pages can be read.
@@ -328,6 +335,14 @@ bool Database::scanFields(int fields,
         return true;
     damaged(problem);
     return false;
+}
+
+store::Problem Database::walkFields(int fields,
+                                    const std::function<bool(int, const std::string_view*)>& visit)
+{
+    if (fields < 1 || fields > static_cast<int>(m_fields.size()) || !m_damage.empty())
+        return {store::Fault::Unreadable, 0, 0, {}};
+    return m_cache.scan(fields, visit);
 }
 
 bool Database::isDeleted()

@@ -51,6 +51,10 @@ public:
     // until it returns) and returns false to stop. A record missing from its
     // place, a value that is not text or a read that fails is damage.
     bool scanFields(int fields, const std::function<bool(int, const std::string_view*)>& visit);
+    // The same, leaving the damage found unreported and unmarked: for a thread
+    // that reads a catalogue nobody shows yet.
+    store::Problem walkFields(int fields,
+                              const std::function<bool(int, const std::string_view*)>& visit);
     bool isDeleted();
 
     bool append(const std::vector<std::string>& values);

@@ -56,11 +56,14 @@ public:
     void clear();
 
 private:
+    // Eight bytes: a large catalogue has a few hundred thousand, and each
+    // page of them is memory touched for the first time when it is read.
+    // SQLite keeps no value longer than the 31 bits of its length.
     struct Span
     {
         std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        bool isText = true;
+        std::uint32_t length : 31 = 0;
+        std::uint32_t isText : 1 = 1;
     };
     // Texts stored back to back, each found through its span.
     struct Texts

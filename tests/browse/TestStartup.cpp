@@ -300,7 +300,9 @@ void TestStartup::quitFromFileMenu()
 // built; once the catalogue is in, everything stands as after a plain start.
 void TestStartup::startReadingInBackgroundEndsAlike_data()
 {
-    QTest::addColumn<QByteArray>("mainFile"); // "" for none, "ok" for a sound one
+    // "" for none, "ok" for a sound one, "damaged" for one whose second
+    // category is a number, found when the tree is made.
+    QTest::addColumn<QByteArray>("mainFile");
     // Read before the window is built: the tree goes in before its first paint.
     QTest::addColumn<bool>("readFirst");
 
@@ -310,6 +312,7 @@ void TestStartup::startReadingInBackgroundEndsAlike_data()
         QTest::addRow("main catalogue missing%s", when) << QByteArray() << readFirst;
         QTest::addRow("main catalogue not a database%s", when)
             << QByteArray(4096, 'x') << readFirst;
+        QTest::addRow("main catalogue damaged%s", when) << QByteArray("damaged") << readFirst;
     }
 }
 
@@ -322,6 +325,9 @@ void TestStartup::startReadingInBackgroundEndsAlike()
             return false;
         if (mainFile == "ok")
             return h.makeCatalogue("data", {{"A", "x", "1", "2", "3", "4"}, {"B", "y"}});
+        if (mainFile == "damaged")
+            return h.makeCatalogue("data", {{"A", "x"}, {"A", "y"}, {"B", "z"}}) &&
+                   fixture::rawExec("data.edb", "UPDATE records SET f1 = 7 WHERE pos = record(2)");
         if (mainFile.isEmpty())
             return true;
         QFile file(h.filePath("data.edb"));
