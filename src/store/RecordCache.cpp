@@ -68,11 +68,13 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
             int type = SQLITE_NULL;
             const std::string_view value = m_load.columnBytes(1 + k, type);
             const bool isText = type == SQLITE_BLOB || type == SQLITE_TEXT;
-            // A field as it was in the record before shares its bytes: a
-            // catalogue's categories come in long runs, and those who walk
-            // the records can tell a run by its bytes' place alone.
+            // The first short text as it was in the record before shares its
+            // bytes: a catalogue's categories come in long runs, and those who
+            // walk the records can tell a run by its bytes' place alone. The
+            // others, names mostly, are rarely the same and not compared.
             const std::size_t before = kept.spans.size() - static_cast<std::size_t>(m_keptCount);
-            if (!rows.empty() && kept.spans[before].isText == isText && kept.at(before) == value)
+            if (k == 0 && !rows.empty() && kept.spans[before].isText == isText &&
+                kept.at(before) == value)
                 kept.spans.push_back(kept.spans[before]);
             else
                 kept.add(value, isText);
