@@ -2,6 +2,7 @@
 #include "EditScript.h"
 #include "MainWindowHarness.h"
 #include "PrintPreviewWindow.h"
+#include "PrivateSettings.h"
 #include "StatusBar.h"
 #include "Text.h"
 #include "TreeView.h"
@@ -226,6 +227,7 @@ void TestFindWindow::initTestCase()
     // The remembered window size goes to a throwaway settings folder, and
     // what an earlier run left there goes.
     QStandardPaths::setTestModeEnabled(true);
+    fixture::usePrivateSettings();
     QSettings(QStringLiteral("Vandrel"), QStringLiteral("Vandrel")).clear();
 }
 

@@ -1,6 +1,7 @@
 #include "BackupSet.h"
 #include "DurableFiles.h"
 #include "MainWindowHarness.h"
+#include "PrivateSettings.h"
 #include "StoreFixture.h"
 
 #include <QApplication>
@@ -119,6 +120,7 @@ void TestRestoreWithWindowsOpen::initTestCase()
 {
     // The search window keeps its place in a throwaway settings folder.
     QStandardPaths::setTestModeEnabled(true);
+    fixture::usePrivateSettings();
 }
 
 void TestRestoreWithWindowsOpen::everyWindowReadsWhatTheFilesHold_data()

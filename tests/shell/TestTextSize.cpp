@@ -1,4 +1,5 @@
 #include "MainWindowHarness.h"
+#include "PrivateSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,6 +104,7 @@ void TestTextSize::initTestCase()
 {
     // The size is kept in a throwaway settings folder.
     QStandardPaths::setTestModeEnabled(true);
+    fixture::usePrivateSettings();
 }
 
 void TestTextSize::init()

@@ -1,4 +1,5 @@
 #include "MainWindowHarness.h"
+#include "PrivateSettings.h"
 #include "TreeView.h"
 
 #include <QMenuBar>
@@ -92,6 +93,7 @@ void TestWindowSize::initTestCase()
 {
     // Kept sizes go to a throwaway settings folder, rid of an earlier run's.
     QStandardPaths::setTestModeEnabled(true);
+    fixture::usePrivateSettings();
     settings().remove(QStringLiteral("MainWindow"));
 }
 

@@ -1,5 +1,6 @@
 #include "MainWindowHarness.h"
 #include "PictureButton.h"
+#include "PrivateSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -219,6 +220,7 @@ void TestWindowStacking::initTestCase()
         QSKIP(qPrintable(m_desktop.problem() + QStringLiteral(": nothing to stack windows")));
     // The search window opens in the middle of the screen at its first size.
     QStandardPaths::setTestModeEnabled(true);
+    fixture::usePrivateSettings();
     QSettings(QStringLiteral("Vandrel"), QStringLiteral("Vandrel")).clear();
 }
 
