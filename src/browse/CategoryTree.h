@@ -17,8 +17,9 @@ void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree);
 // the records fails: buildCategoryTree then reports the damage when it is shown.
 std::shared_ptr<ui::TreeView::Items> readCategoryTree(const CatalogueHandle::Opening& opening);
 
-// Puts back the items buildCategoryTree or readCategoryTree built from the current database, when
-// it was shown before and has not changed since, and leaves the store where
-// buildCategoryTree leaves it.
+// Puts back the items buildCategoryTree or readCategoryTree built from the
+// current database, when it was shown before and has not changed since (or
+// was read on another thread), and leaves the store where buildCategoryTree
+// leaves it.
 void putBackCategoryTree(CatalogueHandle& store, ui::TreeView& tree,
                          std::shared_ptr<ui::TreeView::Items> items);
