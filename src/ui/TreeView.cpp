@@ -1,9 +1,15 @@
 #include "TreeView.h"
 
+#include "TreeViewAccessible.h"
+
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QToolTip>
 
@@ -18,7 +24,7 @@ namespace ui {
 // followed by its children. A model index of a top-level item carries 0, of a
 // child 1 + its parent's place among the top-level items, so that indices stay
 // valid while children are added to earlier items (top-level items are only
-// ever appended). The view then asks nothing of a child's data to lay it out.
+// ever appended).
 // Outside a build each addition is announced on its own; inside one, all
 // changes are announced as one reset when it ends.
 class TreeModel final : public QAbstractItemModel
@@ -216,7 +222,6 @@ public:
         return childCount(parent.row());
     }
 
-    // Asked for every row whenever the view lays the tree out.
     bool hasChildren(const QModelIndex& parent) const override { return rowCount(parent) > 0; }
 
     int columnCount(const QModelIndex&) const override { return 1; }
@@ -241,7 +246,6 @@ public:
     {
         if (!index.isValid())
             return Qt::NoItemFlags;
-        // The view then lays a child out without asking whether it is expanded.
         if (index.internalId() != 0)
             return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -304,21 +308,16 @@ std::shared_ptr<TreeView::Items> TreeView::TwoLevels::take()
     return std::exchange(m_items, std::make_shared<Items>());
 }
 
-TreeView::TreeView(QWidget* parent) : QTreeView(parent), m_model(std::make_unique<TreeModel>())
+TreeView::TreeView(QWidget* parent)
+    : QAbstractItemView(parent), m_model(std::make_unique<TreeModel>())
 {
-    setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // Every row is one line of text beside a 16 px picture; this spares the view
-    // from measuring each row of a large tree.
-    setUniformRowHeights(true);
+    // Rows fill the width and cut their texts off with a tooltip instead.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setModel(m_model.get());
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TreeView::onSelectionChanged);
-    // Only top-level items open and close.
-    connect(this, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { m_model->setExpandedTop(index.row(), true); });
-    connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { m_model->setExpandedTop(index.row(), false); });
+    installTreeViewAccessible();
 }
 
 TreeView::~TreeView()
@@ -421,9 +420,7 @@ void TreeView::expand(int index)
 {
     if (!m_model->isTop(index))
         return;
-    m_model->setExpandedTop(m_model->topOf(index), true);
-    if (!m_model->isBuilding())
-        QTreeView::expand(m_model->indexOf(index));
+    setExpandedItem(index, true);
 }
 
 bool TreeView::isExpanded(int index) const
@@ -455,6 +452,14 @@ QModelIndex TreeView::modelIndex(int index) const
     return m_model->indexOf(index);
 }
 
+int TreeView::itemOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != m_model.get())
+        return -1;
+    const int item = m_model->displayOf(index);
+    return m_model->isItem(item) ? item : -1;
+}
+
 TreeView::Build::Build(TreeView& tree) : m_tree(tree)
 {
     if (m_tree.m_builds++ == 0)
@@ -471,12 +476,7 @@ void TreeView::endBuild()
 {
     const QScopedValueRollback quiet(m_quiet, true);
     m_model->endBuild();
-    // The reset forgot what was open and selected: give it back, quietly.
-    const int tops = m_model->rowCount({});
-    for (int top = 0; top < tops; ++top) {
-        if (m_model->isExpandedTop(top))
-            QTreeView::expand(m_model->index(top, 0, {}));
-    }
+    // The reset forgot what was selected: give it back, quietly.
     if (m_model->selected != -1) {
         const QModelIndex at = m_model->indexOf(m_model->selected);
         setCurrentIndex(at);
@@ -487,7 +487,7 @@ void TreeView::endBuild()
 QItemSelectionModel::SelectionFlags TreeView::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const
 {
-    const auto flags = QTreeView::selectionCommand(index, event);
+    const auto flags = QAbstractItemView::selectionCommand(index, event);
     if (event &&
         (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle |
                   QItemSelectionModel::Clear)) &&
@@ -499,7 +499,7 @@ QItemSelectionModel::SelectionFlags TreeView::selectionCommand(const QModelIndex
 bool TreeView::viewportEvent(QEvent* event)
 {
     if (event->type() != QEvent::ToolTip)
-        return QTreeView::viewportEvent(event);
+        return QAbstractItemView::viewportEvent(event);
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     const QRect place = visualRect(index);
@@ -517,7 +517,7 @@ bool TreeView::viewportEvent(QEvent* event)
 
 bool TreeView::event(QEvent* event)
 {
-    const bool handled = QTreeView::event(event);
+    const bool handled = QAbstractItemView::event(event);
     // The view's own paint event draws its frame; the items are painted on the viewport.
     if (event->type() == QEvent::Paint && hasFocus()) {
         QPainter painter(this);
@@ -529,13 +529,13 @@ bool TreeView::event(QEvent* event)
 
 void TreeView::focusInEvent(QFocusEvent* event)
 {
-    QTreeView::focusInEvent(event);
+    QAbstractItemView::focusInEvent(event);
     update();
 }
 
 void TreeView::focusOutEvent(QFocusEvent* event)
 {
-    QTreeView::focusOutEvent(event);
+    QAbstractItemView::focusOutEvent(event);
     update();
 }
 
@@ -546,7 +546,13 @@ void TreeView::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    const int current = currentIndex().isValid() ? m_model->displayOf(currentIndex()) : -1;
+    if ((event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) &&
+        m_model->isTop(current)) {
+        setExpandedItem(current, event->key() == Qt::Key_Plus);
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 void TreeView::onSelectionChanged()
@@ -565,6 +571,384 @@ void TreeView::onSelectionChanged()
     m_model->changed(selected);
     if (!m_quiet)
         emit selectionChanged();
+}
+
+void TreeView::reset()
+{
+    QAbstractItemView::reset();
+    m_rowHeight = 0;
+    countRows();
+}
+
+void TreeView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    countRows();
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void TreeView::countRows()
+{
+    const auto tops = m_model->m_tops.size();
+    m_rowsBefore.resize(tops);
+    int rows = 0;
+    for (std::size_t top = 0; top < tops; ++top) {
+        m_rowsBefore[top] = rows;
+        const int t = static_cast<int>(top);
+        rows += 1 + (m_model->isExpandedTop(t) ? m_model->childCount(t) : 0);
+    }
+    m_rows = rows;
+    scheduleDelayedItemsLayout();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int TreeView::rowHeight() const
+{
+    if (m_rowHeight == 0) {
+        int height = fontMetrics().height();
+        if (m_model->count() > 0) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            height = itemDelegate()->sizeHint(option, m_model->indexOf(0)).height();
+        }
+        m_rowHeight = std::max(height, 1);
+    }
+    return m_rowHeight;
+}
+
+int TreeView::rowOf(int index) const
+{
+    if (!m_model->isItem(index) || m_rowsBefore.size() != m_model->m_tops.size())
+        return -1;
+    const int top = m_model->topOf(index);
+    const int first = m_model->topIndex(top);
+    if (index != first && !m_model->isExpandedTop(top))
+        return -1;
+    return m_rowsBefore[static_cast<std::size_t>(top)] + index - first;
+}
+
+int TreeView::itemAt(int row) const
+{
+    if (row < 0 || row >= m_rows)
+        return -1;
+    const auto after = std::upper_bound(m_rowsBefore.begin(), m_rowsBefore.end(), row);
+    const auto top = static_cast<int>(after - m_rowsBefore.begin()) - 1;
+    return m_model->topIndex(top) + row - m_rowsBefore[static_cast<std::size_t>(top)];
+}
+
+int TreeView::rowAt(int y) const
+{
+    const int from = y + verticalOffset();
+    if (from < 0)
+        return -1;
+    const int row = from / rowHeight();
+    return row < m_rows ? row : -1;
+}
+
+int TreeView::indentOf(int index) const
+{
+    const int step = style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
+    return m_model->isTop(index) ? step : 2 * step;
+}
+
+int TreeView::arrowAt(const QPoint& point) const
+{
+    const int row = rowAt(point.y());
+    if (row < 0)
+        return -1;
+    const int item = itemAt(row);
+    const bool opens = m_model->isTop(item) && m_model->childCount(m_model->topOf(item)) > 0;
+    return opens && point.x() >= 0 && point.x() < indentOf(item) ? item : -1;
+}
+
+void TreeView::setExpandedItem(int index, bool expanded)
+{
+    if (!m_model->isTop(index))
+        return;
+    const int top = m_model->topOf(index);
+    if (m_model->isExpandedTop(top) == expanded)
+        return;
+    m_model->setExpandedTop(top, expanded);
+    if (!m_model->isBuilding())
+        countRows();
+}
+
+QRect TreeView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != m_model.get())
+        return {};
+    const int item = m_model->displayOf(index);
+    const int row = rowOf(item);
+    if (row < 0)
+        return {};
+    const int indent = indentOf(item);
+    const int height = rowHeight();
+    return {indent, row * height - verticalOffset(), std::max(0, viewport()->width() - indent),
+            height};
+}
+
+QModelIndex TreeView::indexAt(const QPoint& point) const
+{
+    const int row = rowAt(point.y());
+    if (row < 0 || point.x() < 0 || point.x() >= viewport()->width())
+        return {};
+    return m_model->indexOf(itemAt(row));
+}
+
+void TreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int row = index.isValid() ? rowOf(m_model->displayOf(index)) : -1;
+    if (row < 0)
+        return;
+    // The scroll bar's range must have followed the rows first.
+    executeDelayedItemsLayout();
+    const int height = rowHeight();
+    const int top = row * height;
+    const int shown = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    int offset = bar->value();
+    switch (hint) {
+    case EnsureVisible:
+        if (top < offset)
+            offset = top;
+        else if (top + height > offset + shown)
+            offset = top + height - shown;
+        break;
+    case PositionAtTop:
+        offset = top;
+        break;
+    case PositionAtBottom:
+        offset = top + height - shown;
+        break;
+    case PositionAtCenter:
+        offset = top + height / 2 - shown / 2;
+        break;
+    }
+    bar->setValue(offset);
+}
+
+QModelIndex TreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    if (m_rows == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return m_model->indexOf(itemAt(0));
+    const int item = m_model->displayOf(current);
+    const int top = m_model->topIndex(m_model->topOf(item));
+    // An item inside a closed category moves from its category's row.
+    int row = rowOf(item);
+    if (row < 0)
+        row = rowOf(top);
+    const int page = std::max(1, viewport()->height() / rowHeight());
+    const bool intoChildren =
+        style()->styleHint(QStyle::SH_ItemView_ArrowKeysNavigateIntoChildren, nullptr, this) != 0;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row = std::max(0, row - 1);
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = std::min(m_rows - 1, row + 1);
+        break;
+    case MovePageUp:
+        row = std::max(0, row - page);
+        break;
+    case MovePageDown:
+        row = std::min(m_rows - 1, row + page);
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = m_rows - 1;
+        break;
+    case MoveLeft:
+        if (item == top && isExpanded(top) && m_model->childCount(m_model->topOf(top)) > 0)
+            setExpandedItem(top, false);
+        else if (item != top && intoChildren)
+            return m_model->indexOf(top);
+        return current;
+    case MoveRight:
+        if (item == top && m_model->childCount(m_model->topOf(top)) > 0) {
+            if (!isExpanded(top))
+                setExpandedItem(top, true);
+            else if (intoChildren)
+                return m_model->indexOf(top + 1);
+        }
+        return current;
+    }
+    return m_model->indexOf(itemAt(row));
+}
+
+int TreeView::horizontalOffset() const
+{
+    return 0;
+}
+
+int TreeView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+bool TreeView::isIndexHidden(const QModelIndex& index) const
+{
+    return !index.isValid() || rowOf(m_model->displayOf(index)) < 0;
+}
+
+void TreeView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags)
+{
+    const QRect area = rect.normalized();
+    const int height = rowHeight();
+    const int first = std::max(0, (area.top() + verticalOffset()) / height);
+    const int last = std::min(m_rows - 1, (area.bottom() + verticalOffset()) / height);
+    QItemSelection selection;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->indexOf(itemAt(row));
+        selection.select(index, index);
+    }
+    selectionModel()->select(selection, flags);
+}
+
+QRegion TreeView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    // Whole rows: the style may show the arrows' part of the row selected too.
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QRect place = visualRect(m_model->index(row, 0, range.parent()));
+            if (place.isValid())
+                region += QRect(0, place.top(), viewport()->width(), place.height());
+        }
+    }
+    return region;
+}
+
+void TreeView::updateGeometries()
+{
+    const int height = rowHeight();
+    const int shown = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(height);
+    bar->setPageStep(shown);
+    bar->setRange(0, std::max(0, m_rows * height - shown));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+void TreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    const int row = current.isValid() ? rowOf(m_model->displayOf(current)) : -1;
+    if (QAccessible::isActive() && row >= 0 && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(row);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TreeView::changeEvent(QEvent* event)
+{
+    QAbstractItemView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_rowHeight = 0;
+        scheduleDelayedItemsLayout();
+    }
+}
+
+void TreeView::paintEvent(QPaintEvent* event)
+{
+    executeDelayedItemsLayout();
+    if (m_rows == 0)
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int height = rowHeight();
+    const QRect area = event->rect();
+    const int first = std::max(0, (area.top() + verticalOffset()) / height);
+    const int last = std::min(m_rows - 1, (area.bottom() + verticalOffset()) / height);
+    for (int row = first; row <= last; ++row)
+        paintRow(painter, option, row);
+}
+
+void TreeView::paintRow(QPainter& painter, QStyleOptionViewItem option, int row)
+{
+    const int item = itemAt(row);
+    const QModelIndex index = m_model->indexOf(item);
+    const QRect place = visualRect(index);
+    const int step = style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
+    const int top = m_model->topOf(item);
+    const bool isTop = m_model->topIndex(top) == item;
+    const bool laterTop = top + 1 < static_cast<int>(m_model->m_tops.size());
+
+    const QStyle::State plain = option.state;
+    if (selectionModel()->isSelected(index))
+        option.state |= QStyle::State_Selected;
+    if (hasFocus() && index == currentIndex())
+        option.state |= QStyle::State_HasFocus;
+
+    // The row's band (shown selected when the style selects the arrows too),
+    // then the lines and arrows of each level, then the item.
+    QStyleOptionViewItem branch = option;
+    branch.rect = QRect(0, place.top(), viewport()->width(), place.height());
+    style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &branch, &painter, this);
+    const QStyle::State selected = option.state & QStyle::State_Selected;
+    branch.rect.setWidth(step);
+    if (isTop) {
+        const bool opens = m_model->childCount(top) > 0;
+        branch.state = plain | selected | QStyle::State_Item;
+        if (opens)
+            branch.state |= QStyle::State_Children;
+        if (opens && m_model->isExpandedTop(top))
+            branch.state |= QStyle::State_Open;
+        if (laterTop)
+            branch.state |= QStyle::State_Sibling;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, this);
+    } else {
+        branch.state = plain | selected;
+        if (laterTop)
+            branch.state |= QStyle::State_Sibling;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, this);
+        branch.rect.translate(step, 0);
+        branch.state = plain | selected | QStyle::State_Item;
+        if (item - m_model->topIndex(top) < m_model->childCount(top))
+            branch.state |= QStyle::State_Sibling;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, this);
+    }
+    option.rect = place;
+    itemDelegate()->paint(&painter, option, index);
+}
+
+void TreeView::mousePressEvent(QMouseEvent* event)
+{
+    const int arrow =
+        event->button() == Qt::LeftButton ? arrowAt(event->position().toPoint()) : -1;
+    if (arrow >= 0) {
+        setExpandedItem(arrow, !isExpanded(arrow));
+        event->accept();
+        return;
+    }
+    QAbstractItemView::mousePressEvent(event);
+}
+
+void TreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && arrowAt(point) >= 0) {
+        // A second click on the arrow opens or closes it again.
+        mousePressEvent(event);
+        return;
+    }
+    QAbstractItemView::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(point);
+    const int item = index.isValid() ? m_model->displayOf(index) : -1;
+    if (event->button() == Qt::LeftButton && m_model->isTop(item) &&
+        m_model->childCount(m_model->topOf(item)) > 0)
+        setExpandedItem(item, !isExpanded(item));
 }
 
 } // namespace ui

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QIcon>
-#include <QTreeView>
+#include <QAbstractItemView>
 #include <QVector>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -23,7 +24,11 @@ class TreeModel;
 // stored bytes are converted only when an item is painted. Items added inside
 // a Build are made known to the view at once when it ends, so that a build of
 // many items costs little more than the data it shows.
-class TreeView : public QTreeView
+//
+// Every row has the same height, so the view keeps no record per row: row r
+// stands at r times that height, and only the rows on screen are ever looked
+// at. A tree of 100,000 open rows is laid out by counting the categories.
+class TreeView : public QAbstractItemView
 {
     Q_OBJECT
 
@@ -104,11 +109,41 @@ public:
 
     // The model index of item `index`, for tests and painting; invalid outside.
     QModelIndex modelIndex(int index) const;
+    // The item of a model index of this tree's model; -1 for any other.
+    int itemOf(const QModelIndex& index) const;
+
+    // Rows: the open tree's lines from the top, whether on screen or not.
+    int rowCount() const { return m_rows; }
+    // The row showing item `index`, or -1 when it is inside a closed category.
+    int rowOf(int index) const;
+    // The item shown in row `row`, or -1 outside 0 .. rowCount() - 1.
+    int itemAt(int row) const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void reset() override;
 
 signals:
     void selectionChanged();
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // A click on a category's arrow, or a double click on the category,
+    // opens or closes it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
     // A click or key can move the selection but never clear it: a Ctrl+click
     // on the selected item leaves it selected.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -122,7 +157,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     // Alt with Left or Right is left to the window's commands (a browser's
     // back and forward): when they can't be carried out, the tree doesn't
-    // take the keys for a plain Left or Right either.
+    // take the keys for a plain Left or Right either. Plus and minus open and
+    // close the current category.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -131,6 +167,21 @@ private:
             int selectedPicture, int itemData);
     void endBuild();
     void onSelectionChanged();
+
+    // Counts the rows again; the scroll bar follows when the events are next
+    // handled, so that a tree emptied and filled again in one go moves nothing.
+    void countRows();
+    int rowHeight() const;
+    int rowAt(int y) const;
+    int indentOf(int index) const;
+    // The category (as an item index) whose arrow is at `point`, or -1.
+    int arrowAt(const QPoint& point) const;
+    void setExpandedItem(int index, bool expanded);
+    void paintRow(QPainter& painter, QStyleOptionViewItem option, int row);
+
+    std::vector<int> m_rowsBefore; // by category: rows above it
+    int m_rows = 0;
+    mutable int m_rowHeight = 0; // 0 until measured
 
     std::unique_ptr<TreeModel> m_model;
     int m_builds = 0;

@@ -146,8 +146,8 @@ QString mainShows(MainWindowHarness& h)
     QString item = QStringLiteral("none");
     if (row >= 0) {
         const QModelIndex index = items[row];
-        const QTreeView* tree = h.controls().tree;
-        const bool open = tree->isExpanded(index.parent().isValid() ? index.parent() : index);
+        const ui::TreeView* tree = h.controls().tree;
+        const bool open = tree->isExpanded(tree->parent(row) == -1 ? row : tree->parent(row));
         item = index.data().toString() + (open ? QString() : QStringLiteral(" (folded)"));
     }
     return QString::fromStdString(h.state.openCatalogue) + ':' + item + ':' + panel.value(0) + '/' +

@@ -1,6 +1,7 @@
 #include "Pictures.h"
 #include "TreeView.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -69,6 +70,10 @@ private slots:
     void buildMapsIndicesAtCategoryBoundaries_data();
     void buildMapsIndicesAtCategoryBoundaries();
     void storedBytesReachPaintingWhole();
+    void rowsFollowWhatIsOpen();
+    void keysAndClicksOpenAndClose_data();
+    void keysAndClicksOpenAndClose();
+    void assistiveToolsReadShownRows();
 };
 
 void TestTreeView::indicesFollowDisplayOrder_data()
@@ -177,8 +182,8 @@ void TestTreeView::twoLevelsOnly()
     tree.expand(4);
     tree.setSelectedIndex(6);
     QCOMPARE(tree.addItem(0, QStringLiteral("a4"), 2, 3, 4), 4);
-    QVERIFY(tree.QTreeView::isExpanded(tree.modelIndex(5)));
-    QVERIFY(!tree.QTreeView::isExpanded(tree.modelIndex(0)));
+    QVERIFY(tree.isExpanded(5));
+    QVERIFY(!tree.isExpanded(0));
     QCOMPARE(tree.selectedIndex(), 7);
     QCOMPARE(tree.currentIndex(), tree.modelIndex(7));
     QCOMPARE(tree.currentIndex().data().toString(), QStringLiteral("b2"));
@@ -523,6 +528,201 @@ void TestTreeView::storedBytesReachPaintingWhole()
     tree.setText(1, QStringLiteral("茶"));
     QCOMPARE(tree.text(1), QStringLiteral("茶"));
     QCOMPARE(tree.text(0), QStringLiteral("81208000ff"));
+}
+
+void TestTreeView::rowsFollowWhatIsOpen()
+{
+    // Categories of 3, 0, 40 and 2 names; the first and third open.
+    const QList<int> sizes{3, 0, 40, 2};
+    TreeView tree;
+    tree.resize(168, 200);
+    QList<int> tops;
+    {
+        const TreeView::Build build(tree);
+        for (int c = 0; c < sizes.size(); ++c) {
+            tops << tree.addItem(-1, QStringLiteral("C%1").arg(c), 1, 0, c);
+            for (int n = 0; n < sizes[c]; ++n)
+                tree.addItem(tops.last(), QStringLiteral("n%1.%2").arg(c).arg(n), 2, 3, n);
+        }
+        tree.expand(tops[0]);
+        tree.expand(tops[2]);
+    }
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+
+    // Each shown item, brought on screen, stands where the view finds it, and
+    // the row below it holds the next shown item; closed ones have no place.
+    QList<int> shown;
+    for (int i = 0; i < tree.count(); ++i) {
+        if (tree.parent(i) == -1 || tree.isExpanded(tree.parent(i)))
+            shown << i;
+    }
+    QCOMPARE(shown.size(), 4 + 3 + 40);
+    for (int k = 0; k < shown.size(); ++k) {
+        const QModelIndex at = tree.modelIndex(shown[k]);
+        tree.scrollTo(at);
+        const QRect place = tree.visualRect(at);
+        QVERIFY2(tree.viewport()->rect().contains(place.center()), qPrintable(tree.text(shown[k])));
+        QCOMPARE(tree.indexAt(place.center()), at);
+        const QPoint below = place.center() + QPoint(0, place.height());
+        if (k + 1 < shown.size() && tree.viewport()->rect().contains(below))
+            QCOMPARE(tree.indexAt(below), tree.modelIndex(shown[k + 1]));
+    }
+    for (int i = 0; i < tree.count(); ++i) {
+        if (!shown.contains(i))
+            QVERIFY2(tree.visualRect(tree.modelIndex(i)).isEmpty(), qPrintable(tree.text(i)));
+    }
+
+    // Keys move over the shown rows only; the selection stays on screen.
+    tree.setFocus();
+    tree.setSelectedIndex(0);
+    QTest::keyClick(&tree, Qt::Key_End);
+    QCOMPARE(tree.selectedIndex(), shown.last());
+    QVERIFY(tree.viewport()->rect().contains(tree.visualRect(tree.modelIndex(shown.last())).center()));
+    QTest::keyClick(&tree, Qt::Key_Home);
+    QCOMPARE(tree.selectedIndex(), 0);
+    QTest::keyClick(&tree, Qt::Key_PageDown);
+    const int page = tree.viewport()->height() / tree.visualRect(tree.modelIndex(0)).height();
+    QCOMPARE(tree.selectedIndex(), shown[page]);
+    QVERIFY(tree.viewport()->rect().contains(tree.visualRect(tree.modelIndex(shown[page])).center()));
+}
+
+void TestTreeView::keysAndClicksOpenAndClose_data()
+{
+    // fillTwoGroups: 0 A, 1-3 a1..a3, 4 B, 5-7 b1..b3. Both open unless `closed`.
+    QTest::addColumn<QList<int>>("closed");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QList<int>>("closedAfter");
+
+    QTest::newRow("Left closes an open category") << QList<int>{} << 0 << "Left" << 0
+                                                  << QList<int>{0};
+    QTest::newRow("Left on a name goes to its category") << QList<int>{} << 6 << "Left" << 4
+                                                         << QList<int>{};
+    QTest::newRow("Right opens a closed category") << QList<int>{4} << 4 << "Right" << 4
+                                                   << QList<int>{};
+    QTest::newRow("Right on an open category goes to its first name")
+        << QList<int>{} << 4 << "Right" << 5 << QList<int>{};
+    QTest::newRow("minus closes") << QList<int>{} << 4 << "Minus" << 4 << QList<int>{4};
+    QTest::newRow("plus opens") << QList<int>{0} << 0 << "Plus" << 0 << QList<int>{};
+    QTest::newRow("Down skips a closed category's names") << QList<int>{0} << 0 << "Down" << 4
+                                                          << QList<int>{0};
+    QTest::newRow("Down from a name hidden in a closed category")
+        << QList<int>{} << 2 << "close A, Down" << 4 << QList<int>{0};
+    QTest::newRow("a click on the arrow closes, the selection stays")
+        << QList<int>{} << 6 << "click B's arrow" << 6 << QList<int>{4};
+    QTest::newRow("a double click on a category opens it")
+        << QList<int>{0} << 5 << "double-click A" << 0 << QList<int>{};
+    QTest::newRow("Alt+Left is left to the window") << QList<int>{} << 4 << "Alt+Left" << 4
+                                                    << QList<int>{};
+}
+
+void TestTreeView::keysAndClicksOpenAndClose()
+{
+    QFETCH(QList<int>, closed);
+    QFETCH(int, selected);
+    QFETCH(QString, action);
+    QFETCH(int, after);
+    QFETCH(QList<int>, closedAfter);
+
+    TreeView tree;
+    tree.resize(168, 300);
+    fillTwoGroups(tree);
+    for (const int top : {0, 4}) {
+        if (!closed.contains(top))
+            tree.expand(top);
+    }
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.setFocus();
+    tree.setSelectedIndex(selected);
+
+    const auto arrowOf = [&tree](int top) {
+        const QRect place = tree.visualRect(tree.modelIndex(top));
+        return QPoint(place.left() / 2, place.center().y());
+    };
+    if (action == QStringLiteral("close A, Down")) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, arrowOf(0));
+        QTest::keyClick(&tree, Qt::Key_Down);
+    } else if (action == QStringLiteral("click B's arrow")) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, arrowOf(4));
+    } else if (action == QStringLiteral("double-click A")) {
+        const QPoint at = tree.visualRect(tree.modelIndex(0)).center();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
+    } else if (action == QStringLiteral("Alt+Left")) {
+        QTest::keyClick(&tree, Qt::Key_Left, Qt::AltModifier);
+    } else {
+        const QHash<QString, Qt::Key> keys{{QStringLiteral("Left"), Qt::Key_Left},
+                                           {QStringLiteral("Right"), Qt::Key_Right},
+                                           {QStringLiteral("Plus"), Qt::Key_Plus},
+                                           {QStringLiteral("Minus"), Qt::Key_Minus},
+                                           {QStringLiteral("Down"), Qt::Key_Down}};
+        QVERIFY(keys.contains(action));
+        QTest::keyClick(&tree, keys[action]);
+    }
+    QCOMPARE(tree.selectedIndex(), after);
+    QList<int> closedNow;
+    for (const int top : {0, 4}) {
+        if (!tree.isExpanded(top))
+            closedNow << top;
+    }
+    QCOMPARE(closedNow, closedAfter);
+    // What is open decides what is shown.
+    QCOMPARE(tree.visualRect(tree.modelIndex(5)).isEmpty(), closedAfter.contains(4));
+}
+
+void TestTreeView::assistiveToolsReadShownRows()
+{
+    QWidget window;
+    auto* tree = new TreeView(&window);
+    tree->setGeometry(0, 0, 168, 300);
+    tree->setAccessibleName(QStringLiteral("树"));
+    fillTwoGroups(*tree);
+    tree->expand(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    tree->setFocus();
+    tree->setSelectedIndex(2);
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tree);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Tree);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("树"));
+    // A open, B closed: its names are not rows.
+    const QStringList rows{"A", "a1", "a2", "a3", "B"};
+    QCOMPARE(face->childCount(), rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        QAccessibleInterface* item = face->child(row);
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::TreeItem);
+        QCOMPARE(item->text(QAccessible::Name), rows[row]);
+        QCOMPARE(face->indexOfChild(item), row);
+        QCOMPARE(item->state().selected, row == 2);
+        QCOMPARE(face->childAt(item->rect().center().x(), item->rect().center().y()), item);
+    }
+    QCOMPARE(face->focusChild(), face->child(2));
+    QVERIFY(face->child(0)->state().expanded);
+    QVERIFY(face->child(4)->state().collapsed);
+    QVERIFY(!face->child(1)->state().expandable);
+    QVERIFY(!face->child(rows.size()));
+
+    // Opening B makes its names rows; a rebuilt tree is read afresh.
+    tree->expand(4);
+    QCOMPARE(face->childCount(), 8);
+    QCOMPARE(face->child(5)->text(QAccessible::Name), QStringLiteral("b1"));
+    QAccessibleInterface* before = face->child(1);
+    {
+        const TreeView::Build build(*tree);
+        tree->removeAll();
+        const int top = tree->addItem(-1, QStringLiteral("C"), 1, 0, 0);
+        tree->addItem(top, QStringLiteral("c1"), 2, 3, 1);
+        tree->expand(top);
+    }
+    QVERIFY(!before->isValid());
+    QCOMPARE(face->childCount(), 2);
+    QCOMPARE(face->child(1)->text(QAccessible::Name), QStringLiteral("c1"));
 }
 
 QTEST_MAIN(TestTreeView)
