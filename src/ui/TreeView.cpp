@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QAccessible>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -584,6 +585,26 @@ void TreeView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     countRows();
     QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void TreeView::keyboardSearch(const QString& search)
+{
+    const bool more = m_lastTyped.isValid() && !search.isEmpty() &&
+                      m_lastTyped.elapsed() <= QApplication::keyboardInputInterval();
+    m_lastTyped.start();
+    m_typed = more ? m_typed + search : search;
+    if (m_typed.isEmpty() || m_rows == 0)
+        return;
+    // A new search starts below the current row; a longer one may stay on it.
+    const int current = rowOf(itemOf(currentIndex()));
+    const int first = current < 0 ? 0 : (more ? current : current + 1);
+    for (int k = 0; k < m_rows; ++k) {
+        const int item = itemAt((first + k) % m_rows);
+        if (m_model->text(item).startsWith(m_typed, Qt::CaseInsensitive)) {
+            setCurrentIndex(m_model->indexOf(item));
+            return;
+        }
+    }
 }
 
 void TreeView::countRows()

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QVector>
 #include <memory>
 #include <string_view>
@@ -123,6 +124,9 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void reset() override;
+    // Letters typed in quick succession select the next shown row whose text
+    // starts with them, from below the current row round to above it.
+    void keyboardSearch(const QString& search) override;
 
 signals:
     void selectionChanged();
@@ -182,6 +186,8 @@ private:
     std::vector<int> m_rowsBefore; // by category: rows above it
     int m_rows = 0;
     mutable int m_rowHeight = 0; // 0 until measured
+    QString m_typed;             // what keyboardSearch() is looking for
+    QElapsedTimer m_lastTyped;
 
     std::unique_ptr<TreeModel> m_model;
     int m_builds = 0;

@@ -74,6 +74,8 @@ private slots:
     void keysAndClicksOpenAndClose_data();
     void keysAndClicksOpenAndClose();
     void assistiveToolsReadShownRows();
+    void typingSelectsAShownRow_data();
+    void typingSelectsAShownRow();
 };
 
 void TestTreeView::indicesFollowDisplayOrder_data()
@@ -723,6 +725,41 @@ void TestTreeView::assistiveToolsReadShownRows()
     QVERIFY(!before->isValid());
     QCOMPARE(face->childCount(), 2);
     QCOMPARE(face->child(1)->text(QAccessible::Name), QStringLiteral("c1"));
+}
+
+void TestTreeView::typingSelectsAShownRow_data()
+{
+    // fillTwoGroups with B closed: rows A, a1, a2, a3, B.
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("a category below, from a name") << 1 << "b" << 4;
+    QTest::newRow("letters typed together") << 0 << "a3" << 3;
+    QTest::newRow("round to the top") << 4 << "a" << 0;
+    QTest::newRow("the same letter again moves on") << 1 << "a" << 2;
+    // "b" finds B; "b2" then finds nothing shown and the selection stays.
+    QTest::newRow("a closed category's names are not found") << 0 << "b2" << 4;
+    QTest::newRow("case does not matter") << 0 << "A2" << 2;
+}
+
+void TestTreeView::typingSelectsAShownRow()
+{
+    QFETCH(int, selected);
+    QFETCH(QString, typed);
+    QFETCH(int, after);
+
+    TreeView tree;
+    fillTwoGroups(tree);
+    tree.expand(0);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.setFocus();
+    tree.setSelectedIndex(selected);
+    QSignalSpy spy(&tree, &TreeView::selectionChanged);
+    QTest::keyClicks(&tree, typed);
+    QCOMPARE(tree.selectedIndex(), after);
+    QCOMPARE(spy.isEmpty(), after == selected);
 }
 
 QTEST_MAIN(TestTreeView)
