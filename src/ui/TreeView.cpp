@@ -457,8 +457,13 @@ int TreeView::itemOf(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != m_model.get())
         return -1;
-    const int item = m_model->displayOf(index);
-    return m_model->isItem(item) ? item : -1;
+    // An index kept from before a rebuild may name a place that is gone.
+    const auto tops = static_cast<quintptr>(m_model->m_tops.size());
+    const quintptr parent = index.internalId();
+    if (parent > tops || (parent == 0 && static_cast<quintptr>(index.row()) >= tops) ||
+        (parent != 0 && index.row() >= m_model->childCount(static_cast<int>(parent) - 1)))
+        return -1;
+    return m_model->displayOf(index);
 }
 
 TreeView::Build::Build(TreeView& tree) : m_tree(tree)
@@ -547,7 +552,7 @@ void TreeView::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    const int current = currentIndex().isValid() ? m_model->displayOf(currentIndex()) : -1;
+    const int current = itemOf(currentIndex());
     if ((event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus) &&
         m_model->isTop(current)) {
         setExpandedItem(current, event->key() == Qt::Key_Plus);
@@ -698,9 +703,7 @@ void TreeView::setExpandedItem(int index, bool expanded)
 
 QRect TreeView::visualRect(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.model() != m_model.get())
-        return {};
-    const int item = m_model->displayOf(index);
+    const int item = itemOf(index);
     const int row = rowOf(item);
     if (row < 0)
         return {};
@@ -720,7 +723,7 @@ QModelIndex TreeView::indexAt(const QPoint& point) const
 
 void TreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    const int row = index.isValid() ? rowOf(m_model->displayOf(index)) : -1;
+    const int row = rowOf(itemOf(index));
     if (row < 0)
         return;
     // The scroll bar's range must have followed the rows first.
@@ -755,9 +758,9 @@ QModelIndex TreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     if (m_rows == 0)
         return {};
     const QModelIndex current = currentIndex();
-    if (!current.isValid())
+    const int item = itemOf(current);
+    if (item < 0)
         return m_model->indexOf(itemAt(0));
-    const int item = m_model->displayOf(current);
     const int top = m_model->topIndex(m_model->topOf(item));
     // An item inside a closed category moves from its category's row.
     int row = rowOf(item);
@@ -817,7 +820,7 @@ int TreeView::verticalOffset() const
 
 bool TreeView::isIndexHidden(const QModelIndex& index) const
 {
-    return !index.isValid() || rowOf(m_model->displayOf(index)) < 0;
+    return rowOf(itemOf(index)) < 0;
 }
 
 void TreeView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags)
@@ -863,7 +866,7 @@ void TreeView::updateGeometries()
 void TreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QAbstractItemView::currentChanged(current, previous);
-    const int row = current.isValid() ? rowOf(m_model->displayOf(current)) : -1;
+    const int row = rowOf(itemOf(current));
     if (QAccessible::isActive() && row >= 0 && hasFocus()) {
         QAccessibleEvent event(this, QAccessible::Focus);
         event.setChild(row);
@@ -965,8 +968,7 @@ void TreeView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QAbstractItemView::mouseDoubleClickEvent(event);
-    const QModelIndex index = indexAt(point);
-    const int item = index.isValid() ? m_model->displayOf(index) : -1;
+    const int item = itemOf(indexAt(point));
     if (event->button() == Qt::LeftButton && m_model->isTop(item) &&
         m_model->childCount(m_model->topOf(item)) > 0)
         setExpandedItem(item, !isExpanded(item));

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -271,9 +272,14 @@ void TestTreeView::rebuildingIsSilent()
     QCOMPARE(tree.selectedIndex(), 6);
     QCOMPARE(tree.text(6), QStringLiteral("b1"));
 
+    const QModelIndex kept = tree.modelIndex(7);
     tree.removeAll();
     QCOMPARE(tree.count(), 0);
     QCOMPARE(tree.selectedIndex(), -1);
+    // An index kept from before names nothing now.
+    QCOMPARE(tree.itemOf(kept), -1);
+    QVERIFY(tree.visualRect(kept).isEmpty());
+    tree.scrollTo(kept);
     fillTwoGroups(tree);
     QCOMPARE(spy.count(), 0);
 
@@ -741,6 +747,8 @@ void TestTreeView::typingSelectsAShownRow_data()
     // "b" finds B; "b2" then finds nothing shown and the selection stays.
     QTest::newRow("a closed category's names are not found") << 0 << "b2" << 4;
     QTest::newRow("case does not matter") << 0 << "A2" << 2;
+    // Committed by an input method, as Chinese is typed.
+    QTest::newRow("through an input method") << 0 << "im:a3" << 3;
 }
 
 void TestTreeView::typingSelectsAShownRow()
@@ -757,7 +765,13 @@ void TestTreeView::typingSelectsAShownRow()
     tree.setFocus();
     tree.setSelectedIndex(selected);
     QSignalSpy spy(&tree, &TreeView::selectionChanged);
-    QTest::keyClicks(&tree, typed);
+    if (typed.startsWith(QStringLiteral("im:"))) {
+        QInputMethodEvent committed;
+        committed.setCommitString(typed.mid(3));
+        QApplication::sendEvent(&tree, &committed);
+    } else {
+        QTest::keyClicks(&tree, typed);
+    }
     QCOMPARE(tree.selectedIndex(), after);
     QCOMPARE(spy.isEmpty(), after == selected);
 }
