@@ -685,8 +685,12 @@ int TreeView::arrowAt(const QPoint& point) const
     if (row < 0)
         return -1;
     const int item = itemAt(row);
-    const bool opens = m_model->isTop(item) && m_model->childCount(m_model->topOf(item)) > 0;
-    return opens && point.x() >= 0 && point.x() < indentOf(item) ? item : -1;
+    return opens(item) && point.x() >= 0 && point.x() < indentOf(item) ? item : -1;
+}
+
+bool TreeView::opens(int index) const
+{
+    return m_model->isTop(index) && m_model->childCount(m_model->topOf(index)) > 0;
 }
 
 void TreeView::setExpandedItem(int index, bool expanded)
@@ -791,13 +795,13 @@ QModelIndex TreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
         row = m_rows - 1;
         break;
     case MoveLeft:
-        if (item == top && isExpanded(top) && m_model->childCount(m_model->topOf(top)) > 0)
+        if (item == top && isExpanded(top) && opens(top))
             setExpandedItem(top, false);
         else if (item != top && intoChildren)
             return m_model->indexOf(top);
         return current;
     case MoveRight:
-        if (item == top && m_model->childCount(m_model->topOf(top)) > 0) {
+        if (item == top && opens(top)) {
             if (!isExpanded(top))
                 setExpandedItem(top, true);
             else if (intoChildren)
@@ -969,8 +973,7 @@ void TreeView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     QAbstractItemView::mouseDoubleClickEvent(event);
     const int item = itemOf(indexAt(point));
-    if (event->button() == Qt::LeftButton && m_model->isTop(item) &&
-        m_model->childCount(m_model->topOf(item)) > 0)
+    if (event->button() == Qt::LeftButton && opens(item))
         setExpandedItem(item, !isExpanded(item));
 }
 

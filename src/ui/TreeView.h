@@ -180,6 +180,8 @@ private:
     int indentOf(int index) const;
     // The category (as an item index) whose arrow is at `point`, or -1.
     int arrowAt(const QPoint& point) const;
+    // A category with names: one that opens and closes.
+    bool opens(int index) const;
     void setExpandedItem(int index, bool expanded);
     void paintRow(QPainter& painter, QStyleOptionViewItem option, int row);
 
