@@ -5,6 +5,8 @@
 #include "TreeView.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,12 +18,15 @@ using FieldScan =
     std::function<bool(int fields, const std::function<bool(int, const std::string_view*)>&)>;
 
 // The items of `count` records (not none), walked by `scan`; when the walk
-// fails, those made before.
-std::shared_ptr<ui::TreeView::Items> categoryItems(int count, const FieldScan& scan)
+// fails, those made before. Texts the walk gives from `texts` stay there.
+std::shared_ptr<ui::TreeView::Items> categoryItems(int count, const FieldScan& scan,
+                                                   std::shared_ptr<const std::string> texts)
 {
     // Mostly one item per record: a name each, and the odd category. Texts
     // stay the stored GBK bytes until they are painted (the tree decodes them).
-    ui::TreeView::TwoLevels items(count + count / 16 + 16, static_cast<std::size_t>(count) * 12);
+    ui::TreeView::TwoLevels items(count + count / 16 + 16,
+                                  texts ? 0 : static_cast<std::size_t>(count) * 12);
+    items.share(std::move(texts));
     std::string_view lastCategory;
     bool first = true;
     // One pass over categories and names, in record order.
@@ -56,9 +61,9 @@ void buildCategoryTree(CatalogueHandle& store, ui::TreeView& tree)
         tree.removeAll();
         return;
     }
-    tree.putItems(categoryItems(count, [&store](int fields, const auto& visit) {
-        return store.scanFields(fields, visit);
-    }));
+    tree.putItems(categoryItems(
+        count, [&store](int fields, const auto& visit) { return store.scanFields(fields, visit); },
+        store.sharedTexts()));
     // The walk over the records ends on the last one.
     store.goTo(count);
 }
@@ -69,9 +74,12 @@ std::shared_ptr<ui::TreeView::Items> readCategoryTree(const CatalogueHandle::Ope
     if (count == 0)
         return {};
     bool complete = false;
-    auto items = categoryItems(count, [&](int fields, const auto& visit) {
-        return complete = CatalogueHandle::scanRead(opening, fields, visit);
-    });
+    auto items = categoryItems(
+        count,
+        [&](int fields, const auto& visit) {
+            return complete = CatalogueHandle::scanRead(opening, fields, visit);
+        },
+        CatalogueHandle::sharedTextsRead(opening));
     return complete ? items : nullptr;
 }
 

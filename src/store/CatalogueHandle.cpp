@@ -127,6 +127,11 @@ bool CatalogueHandle::scanRead(const Opening& opening, int fields,
     return opening.db && opening.db->walkFields(fields, visit).fault == store::Fault::None;
 }
 
+std::shared_ptr<const std::string> CatalogueHandle::sharedTextsRead(const Opening& opening)
+{
+    return opening.db ? opening.db->sharedTexts() : nullptr;
+}
+
 bool CatalogueHandle::take(Opening opening)
 {
     m_fileProblem = opening.problem;
@@ -193,6 +198,11 @@ bool CatalogueHandle::scanFields(int fields,
                              const std::function<bool(int, const std::string_view*)>& visit)
 {
     return m_db && m_db->scanFields(fields, visit);
+}
+
+std::shared_ptr<const std::string> CatalogueHandle::sharedTexts() const
+{
+    return m_db ? m_db->sharedTexts() : nullptr;
 }
 
 void CatalogueHandle::goTo(int n)

@@ -83,6 +83,7 @@ public:
     static int countRead(const Opening& opening);
     static bool scanRead(const Opening& opening, int fields,
                          const std::function<bool(int, const std::string_view*)>& visit);
+    static std::shared_ptr<const std::string> sharedTextsRead(const Opening& opening);
     bool take(Opening opening);
     // The reverse of take(): closes the handle but hands over what was read,
     // position included, so that take() can show it again without a read.
@@ -123,6 +124,10 @@ public:
     // (valid until it returns) and returns false to stop. Damage found on the
     // way is reported as readField's is; false then. The position stays.
     bool scanFields(int fields, const std::function<bool(int, const std::string_view*)>& visit);
+    // The bytes that the short texts given by scanFields (categories, names)
+    // lie in, for whoever would keep them without a copy: they stay as they
+    // are while held, whatever is written. Null when nothing is open.
+    std::shared_ptr<const std::string> sharedTexts() const;
 
     // Tries the current record, then each following one, and stays on the first
     // for which the predicate holds. When none does, the position is left where

@@ -55,6 +55,8 @@ public:
     // that reads a catalogue nobody shows yet.
     store::Problem walkFields(int fields,
                               const std::function<bool(int, const std::string_view*)>& visit);
+    // The bytes the short texts given by both lie in; see RecordCache::sharedTexts.
+    std::shared_ptr<const std::string> sharedTexts() const { return m_cache.sharedTexts(); }
     bool isDeleted();
 
     bool append(const std::vector<std::string>& values);

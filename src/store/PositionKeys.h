@@ -22,11 +22,12 @@ inline bool inRange(long long pos)
     return pos >= -limit && pos <= limit;
 }
 
-// A record's row in memory: its key and where its short texts are kept.
+// A record's row in memory: its key. Eight bytes, as a large catalogue has a
+// few hundred thousand and each page of them is memory touched for the first
+// time when it is read.
 struct Row
 {
     long long pos = 0;
-    std::uint32_t slot = 0;
 };
 
 // A free key between rows k - 1 and k (0 .. rows.size()) into `pos`; false

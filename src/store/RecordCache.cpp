@@ -51,14 +51,13 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
         rows.reserve(expected);
         kept.spans.reserve(expected * m_keptCount);
         // Room for names of eight characters: pages never written to cost no memory.
-        kept.bytes.reserve(expected * m_keptCount * 16);
+        kept.bytes->reserve(expected * m_keptCount * 16);
     }
     m_estimate.reset();
     int rc = SQLITE_OK;
     while ((rc = m_load.step()) == SQLITE_ROW) {
         positionkeys::Row row;
         row.pos = m_load.columnInt(0);
-        row.slot = static_cast<std::uint32_t>(rows.size());
         if (!positionkeys::inRange(row.pos) || (!rows.empty() && row.pos <= rows.back().pos) ||
             rows.size() >= INT_MAX) {
             problem = {store::Fault::Order, 0, 0, {}};
@@ -88,10 +87,8 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
     if (problem.fault != store::Fault::None) {
         m_rows.clear();
         m_kept.clear();
-        m_slots = 0;
         return false;
     }
-    m_slots = static_cast<std::uint32_t>(rows.size());
     m_rows = std::move(rows);
     m_kept = std::move(kept);
     return true;
@@ -99,16 +96,28 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
 
 void RecordCache::Texts::clear()
 {
-    bytes.clear();
+    bytes = std::make_shared<std::string>();
     spans.clear();
     unused = 0;
 }
 
 void RecordCache::Texts::add(std::string_view value, bool isText)
 {
-    spans.push_back({static_cast<std::uint32_t>(bytes.size()),
+    spans.push_back({static_cast<std::uint32_t>(bytes->size()),
                      static_cast<std::uint32_t>(value.size()), isText});
-    bytes += value;
+    *bytes += value;
+}
+
+void RecordCache::Texts::insert(std::size_t at, const std::vector<std::string_view>& values)
+{
+    std::vector<Span> added;
+    added.reserve(values.size());
+    for (const std::string_view value : values) {
+        added.push_back({static_cast<std::uint32_t>(bytes->size()),
+                         static_cast<std::uint32_t>(value.size()), true});
+        *bytes += value;
+    }
+    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
 }
 
 void RecordCache::Texts::replace(std::size_t span, std::string_view value)
@@ -117,16 +126,16 @@ void RecordCache::Texts::replace(std::size_t span, std::string_view value)
     // ones: then the texts are packed, so that many rewrites cost linear time
     // and bounded memory.
     unused += spans[span].length;
-    spans[span] = {static_cast<std::uint32_t>(bytes.size()),
+    spans[span] = {static_cast<std::uint32_t>(bytes->size()),
                    static_cast<std::uint32_t>(value.size()), true};
-    bytes += value;
-    if (unused <= bytes.size() / 2)
+    *bytes += value;
+    if (unused <= bytes->size() / 2)
         return;
-    std::string packed;
-    packed.reserve(bytes.size() - std::min(unused, bytes.size()));
+    auto packed = std::make_shared<std::string>();
+    packed->reserve(bytes->size() - std::min(unused, bytes->size()));
     for (Span& each : spans) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(packed.size());
-        packed.append(bytes, each.offset, each.length);
+        const std::uint32_t offset = static_cast<std::uint32_t>(packed->size());
+        packed->append(*bytes, each.offset, each.length);
         each.offset = offset;
     }
     bytes = std::move(packed);
@@ -183,7 +192,7 @@ std::string_view RecordCache::field(int record, int n, store::Problem& problem)
     const Texts* texts = &m_kept;
     std::size_t span = 0;
     if (keptIndex(n) >= 0) {
-        span = static_cast<std::size_t>(m_rows[record - 1].slot) * m_keptCount + keptIndex(n);
+        span = static_cast<std::size_t>(record - 1) * m_keptCount + keptIndex(n);
     } else {
         int index = 0;
         texts = windowFor(record, index, problem);
@@ -217,11 +226,11 @@ store::Problem RecordCache::scan(int fields,
     if (allKept) {
         // Walked for every record of a catalogue at each switch: the spans are
         // read straight, with nothing looked up twice.
-        const char* bytes = m_kept.bytes.data();
+        const char* bytes = m_kept.bytes->data();
         const Span* spans = m_kept.spans.data();
         const int* kept = m_keptIndex.data();
         for (int i = 0; i < count(); ++i) {
-            const Span* record = spans + static_cast<std::size_t>(m_rows[i].slot) * m_keptCount;
+            const Span* record = spans + static_cast<std::size_t>(i) * m_keptCount;
             for (int n = 1; n <= fields; ++n) {
                 const Span& span = record[kept[n]];
                 if (!span.isText)
@@ -264,15 +273,15 @@ store::Problem RecordCache::scan(int fields,
 
 void RecordCache::insert(int k, long long pos, const std::vector<std::string>& values)
 {
-    positionkeys::Row row;
-    row.pos = pos;
-    row.slot = m_slots++;
+    std::vector<std::string_view> kept;
     for (int n = 1; n <= m_fieldCount; ++n) {
         if (keptIndex(n) >= 0)
-            m_kept.add(n <= static_cast<int>(values.size()) ? std::string_view(values[n - 1])
-                                                            : std::string_view(),
-                       true);
+            kept.push_back(n <= static_cast<int>(values.size()) ? std::string_view(values[n - 1])
+                                                                : std::string_view());
     }
+    m_kept.insert(static_cast<std::size_t>(k) * m_keptCount, kept);
+    positionkeys::Row row;
+    row.pos = pos;
     m_rows.insert(m_rows.begin() + k, row);
     m_windowFirst = 0;
 }
@@ -285,13 +294,12 @@ void RecordCache::setKeys(int first, const std::vector<long long>& to)
 
 void RecordCache::replace(int record, const std::vector<std::string>& values)
 {
-    const positionkeys::Row& row = m_rows[record - 1];
     const bool inWindow =
         m_windowFirst > 0 && record >= m_windowFirst && record < m_windowFirst + m_windowRecords;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
         if (keptIndex(n) >= 0)
-            m_kept.replace(static_cast<std::size_t>(row.slot) * m_keptCount + keptIndex(n),
+            m_kept.replace(static_cast<std::size_t>(record - 1) * m_keptCount + keptIndex(n),
                            values[i]);
         if (inWindow)
             m_window.replace(static_cast<std::size_t>(record - m_windowFirst) * m_fieldCount + i,
@@ -310,6 +318,5 @@ void RecordCache::clear()
 {
     m_rows.clear();
     m_kept.clear();
-    m_slots = 0;
     m_windowFirst = 0;
 }

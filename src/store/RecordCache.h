@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     // The deletion mark of `record`, in range; false, with the damage in
     // `problem`, when it can't be read.
     bool isDeleted(int record, store::Problem& problem);
+    // The bytes that the short texts scan() gives lie in, for whoever would
+    // keep them without a copy: they stay as they are while held.
+    std::shared_ptr<const std::string> sharedTexts() const { return m_kept.bytes; }
     // Fields 1 .. `fields` of every record in order; see Database::scanFields.
     store::Problem scan(int fields, const std::function<bool(int, const std::string_view*)>& visit);
 
@@ -65,20 +69,25 @@ private:
         std::uint32_t length : 31 = 0;
         std::uint32_t isText : 1 = 1;
     };
-    // Texts stored back to back, each found through its span.
+    // Texts stored back to back, each found through its span. The bytes are
+    // only ever appended to, never changed in place, so that whoever holds
+    // them (sharedTexts) keeps its places in them while writes go on; packing
+    // and clearing start new bytes.
     struct Texts
     {
-        std::string bytes;
+        std::shared_ptr<std::string> bytes = std::make_shared<std::string>();
         std::vector<Span> spans;
         // Bytes given up by spans replaced since the texts were last packed;
         // counted again for each span that shared them.
         std::size_t unused = 0;
         void clear();
         void add(std::string_view value, bool isText);
+        // Spans for `values` (texts all), from span `at` on.
+        void insert(std::size_t at, const std::vector<std::string_view>& values);
         void replace(std::size_t span, std::string_view value);
         std::string_view at(std::size_t span) const
         {
-            return std::string_view(bytes).substr(spans[span].offset, spans[span].length);
+            return std::string_view(*bytes).substr(spans[span].offset, spans[span].length);
         }
     };
 
@@ -92,10 +101,11 @@ private:
     int m_fieldCount = 0;
 
     std::vector<positionkeys::Row> m_rows; // record n is m_rows[n - 1]
-    std::uint32_t m_slots = 0;             // slots of short texts handed out
     std::vector<int> m_keptIndex;          // [field]: its place among the short texts, or -1
     int m_keptCount = 0;
-    Texts m_kept; // per slot, one span for each short text field
+    // Per record in order, one span for each short text field: an insertion
+    // moves them along with the rows.
+    Texts m_kept;
 
     // Every field of up to blockSize records from m_windowFirst on, and
     // their deletion marks.

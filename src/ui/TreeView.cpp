@@ -15,6 +15,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,16 +32,22 @@ namespace ui {
 class TreeModel final : public QAbstractItemModel
 {
 public:
+    // Where an item's text is: stored bytes at [textOffset, + textLength) of
+    // m_bytes or of m_shared, or the QString m_texts[textOffset].
+    enum class Source : quint8
+    {
+        Bytes,
+        Shared,
+        Own
+    };
     struct Item
     {
-        // Stored bytes at m_bytes[textOffset, + textLength), or, when ownText,
-        // m_texts[textOffset].
         quint32 textOffset = 0;
         quint32 textLength = 0;
         int itemData = 0;
         qint8 picture = -1;
         qint8 selectedPicture = -1;
-        bool ownText = false;
+        Source source = Source::Bytes;
     };
 
     QVector<QIcon> pictures;
@@ -87,6 +94,7 @@ public:
         m_tops.clear();
         m_expanded.clear();
         m_bytes.clear();
+        m_shared.reset();
         m_texts.clear();
         selected = -1;
         if (announce)
@@ -103,7 +111,7 @@ public:
         added.picture = smallPicture(picture);
         added.selectedPicture = smallPicture(selectedPicture);
         if (text) {
-            added.ownText = true;
+            added.source = Source::Own;
             added.textOffset = static_cast<quint32>(m_texts.size());
             m_texts.push_back(*text);
         } else {
@@ -134,9 +142,10 @@ public:
     QString text(int index) const
     {
         const Item& n = item(index);
-        if (n.ownText)
+        if (n.source == Source::Own)
             return m_texts[n.textOffset];
-        const std::string_view bytes(m_bytes.data() + n.textOffset, n.textLength);
+        const std::string& stored = n.source == Source::Shared ? *m_shared : m_bytes;
+        const std::string_view bytes(stored.data() + n.textOffset, n.textLength);
         return decoder ? decoder(bytes)
                        : QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
@@ -144,10 +153,10 @@ public:
     void setText(int index, const QString& text)
     {
         Item& n = m_items[static_cast<std::size_t>(index)];
-        if (n.ownText) {
+        if (n.source == Source::Own) {
             m_texts[n.textOffset] = text;
         } else {
-            n.ownText = true;
+            n.source = Source::Own;
             n.textOffset = static_cast<quint32>(m_texts.size());
             m_texts.push_back(text);
         }
@@ -257,6 +266,8 @@ private:
     std::vector<int> m_tops;      // display indices of the top-level items
     std::vector<char> m_expanded; // by top-level place
     std::string m_bytes;          // stored texts, back to back
+    // Stored texts of another's, which only ever grows while it is shared.
+    std::shared_ptr<const std::string> m_shared;
     std::vector<QString> m_texts; // texts given or set as QString
     bool m_building = false;
 
@@ -268,6 +279,7 @@ struct TreeView::Items
     std::vector<TreeModel::Item> items;
     std::vector<int> tops;
     std::string bytes;
+    std::shared_ptr<const std::string> shared;
     std::vector<QString> texts;
 };
 
@@ -299,9 +311,22 @@ void TreeView::TwoLevels::append(std::string_view text, int picture, int selecte
     added.itemData = itemData;
     added.picture = TreeModel::smallPicture(picture);
     added.selectedPicture = TreeModel::smallPicture(selectedPicture);
-    added.textOffset = static_cast<quint32>(m_items->bytes.size());
     added.textLength = static_cast<quint32>(text.size());
+    const std::string* shared = m_items->shared.get();
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto start = shared ? reinterpret_cast<std::uintptr_t>(shared->data()) : 0;
+    if (shared && at >= start && at + text.size() <= start + shared->size()) {
+        added.source = TreeModel::Source::Shared;
+        added.textOffset = static_cast<quint32>(at - start);
+        return;
+    }
+    added.textOffset = static_cast<quint32>(m_items->bytes.size());
     m_items->bytes.append(text);
+}
+
+void TreeView::TwoLevels::share(std::shared_ptr<const std::string> bytes)
+{
+    m_items->shared = std::move(bytes);
 }
 
 std::shared_ptr<TreeView::Items> TreeView::TwoLevels::take()
@@ -350,7 +375,8 @@ std::shared_ptr<TreeView::Items> TreeView::takeItems()
     const Build build(*this);
     TreeModel& m = *m_model;
     auto items = std::make_shared<Items>(Items{std::move(m.m_items), std::move(m.m_tops),
-                                               std::move(m.m_bytes), std::move(m.m_texts)});
+                                               std::move(m.m_bytes), std::move(m.m_shared),
+                                               std::move(m.m_texts)});
     m.clear();
     return items;
 }
@@ -363,6 +389,7 @@ void TreeView::putItems(std::shared_ptr<Items> items)
     m.m_items = std::move(items->items);
     m.m_tops = std::move(items->tops);
     m.m_bytes = std::move(items->bytes);
+    m.m_shared = std::move(items->shared);
     m.m_texts = std::move(items->texts);
     m.m_expanded.assign(m.m_tops.size(), 1);
 }

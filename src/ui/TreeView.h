@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QVector>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     public:
         // Room for `items` items and `textBytes` bytes of text, made at once.
         TwoLevels(int items, std::size_t textBytes);
+        // Texts given later that lie in `bytes` are kept as places in it, not
+        // copied: its owner only ever appends to it while it is shared.
+        void share(std::shared_ptr<const std::string> bytes);
         void addTop(std::string_view text, int picture, int selectedPicture, int itemData);
         // Not made before the first top-level item.
         void addChild(std::string_view text, int picture, int selectedPicture, int itemData);

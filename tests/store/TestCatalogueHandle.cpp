@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdint>
 #include <cstdio>
 
 using fixture::Record;
@@ -102,6 +103,7 @@ private slots:
     void failedWritesChangeNothing_data();
     void failedWritesChangeNothing();
     void repeatedRewritesReadBack();
+    void heldTextsStayWhileWritesGoOn();
     void damageFoundInUseIsReported();
     void failedBindRunsNothing();
 
@@ -958,6 +960,62 @@ void TestCatalogueHandle::repeatedRewritesReadBack()
     QCOMPARE(store.readField(2), std::string_view("n597"));
     QCOMPARE(QString::fromStdString(names(store)),
              QString("K199n199,K199n398,K199n597,K199n796,K199n995"));
+}
+
+// Places of the categories and names, in the bytes they lie in.
+std::vector<std::pair<std::size_t, std::size_t>> placesIn(CatalogueHandle& store,
+                                                          const std::string& bytes)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    store.scanFields(2, [&](int, const std::string_view* values) {
+        for (int n = 0; n < 2; ++n) {
+            const auto at = reinterpret_cast<std::uintptr_t>(values[n].data());
+            const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+            const std::size_t offset = at - start;
+            // Only views into the bytes count: others are reported as lying nowhere.
+            const bool inside = at >= start && offset + values[n].size() <= bytes.size();
+            places.emplace_back(inside ? offset : std::string::npos, values[n].size());
+        }
+        return true;
+    });
+    return places;
+}
+
+void TestCatalogueHandle::heldTextsStayWhileWritesGoOn()
+{
+    // The tree keeps the names it shows as places in the bytes the store
+    // reads them from: whatever is written after, what it holds stays.
+    CatalogueHandle store;
+    QVERIFY(store.open("five"));
+    const std::shared_ptr<const std::string> held = store.sharedTexts();
+    QVERIFY(held);
+    const auto places = placesIn(store, *held);
+    const std::vector<std::string> before{"A", "a1", "A", "a2", "B", "b1", "C", "c1", "C", "c2"};
+    QCOMPARE(places.size(), before.size());
+    for (const auto& [offset, length] : places)
+        QVERIFY(offset != std::string::npos);
+
+    // Rewrites enough to pack the texts many times over, insertions and appends.
+    for (int round = 0; round < 100; ++round) {
+        store.goTo(1 + round % 5);
+        QVERIFY(store.modify({"K" + std::to_string(round), std::string(10, 'n')}));
+    }
+    QVERIFY(store.openGap(2));
+    QVERIFY(store.modify({"G", "gap"}));
+    QVERIFY(store.append({"Z", "z1"}));
+
+    for (std::size_t i = 0; i < before.size(); ++i)
+        QCOMPARE(held->substr(places[i].first, places[i].second), before[i]);
+    // What the store gives now lies in its bytes as they are now.
+    const std::shared_ptr<const std::string> now = store.sharedTexts();
+    const auto newPlaces = placesIn(store, *now);
+    QCOMPARE(newPlaces.size(), std::size_t(14));
+    for (const auto& [offset, length] : newPlaces)
+        QVERIFY(offset != std::string::npos);
+    QCOMPARE(now->substr(newPlaces[2].first, newPlaces[2].second), std::string("G"));
+    QCOMPARE(now->substr(newPlaces[13].first, newPlaces[13].second), std::string("z1"));
+    store.close();
+    QVERIFY(!store.sharedTexts());
 }
 
 void TestCatalogueHandle::damageFoundInUseIsReported()
