@@ -34,30 +34,41 @@ class TreeModel final : public QAbstractItemModel
 public:
     // Where an item's text is: stored bytes at [textOffset, + textLength) of
     // m_bytes or of m_shared, or the QString m_texts[textOffset].
-    enum class Source : quint8
+    enum Source : quint32
     {
         Bytes,
         Shared,
         Own
     };
+    static constexpr quint32 noPicture = 15;
+    static constexpr quint32 longestText = (1u << 22) - 1;
+    // Twelve bytes: a large catalogue's tree has one for each entry, and each
+    // page of them is memory touched for the first time when it is built.
     struct Item
     {
         quint32 textOffset = 0;
-        quint32 textLength = 0;
+        quint32 textLength : 22 = 0;
+        quint32 source : 2 = Bytes;
+        quint32 picture : 4 = noPicture;
+        quint32 selectedPicture : 4 = noPicture;
         int itemData = 0;
-        qint8 picture = -1;
-        qint8 selectedPicture = -1;
-        Source source = Source::Bytes;
     };
+    static_assert(sizeof(Item) == 12);
 
     QVector<QIcon> pictures;
     TreeView::Decoder decoder = nullptr;
     int selected = -1; // display index
 
     // Pictures are looked up in a short list; any other number shows none.
-    static qint8 smallPicture(int picture)
+    static quint32 smallPicture(int picture)
     {
-        return picture >= 0 && picture <= 127 ? static_cast<qint8>(picture) : qint8(-1);
+        return picture >= 0 && picture < static_cast<int>(noPicture) ? static_cast<quint32>(picture)
+                                                                     : noPicture;
+    }
+    // A stored text longer than a row could ever show is kept cut.
+    static quint32 storedLength(std::size_t length)
+    {
+        return static_cast<quint32>(std::min<std::size_t>(length, longestText));
     }
 
     int count() const { return static_cast<int>(m_items.size()); }
@@ -111,12 +122,12 @@ public:
         added.picture = smallPicture(picture);
         added.selectedPicture = smallPicture(selectedPicture);
         if (text) {
-            added.source = Source::Own;
+            added.source = Own;
             added.textOffset = static_cast<quint32>(m_texts.size());
             m_texts.push_back(*text);
         } else {
             added.textOffset = static_cast<quint32>(m_bytes.size());
-            added.textLength = static_cast<quint32>(bytes.size());
+            added.textLength = storedLength(bytes.size());
             m_bytes.append(bytes);
         }
         const int position =
@@ -142,9 +153,9 @@ public:
     QString text(int index) const
     {
         const Item& n = item(index);
-        if (n.source == Source::Own)
+        if (n.source == Own)
             return m_texts[n.textOffset];
-        const std::string& stored = n.source == Source::Shared ? *m_shared : m_bytes;
+        const std::string& stored = n.source == Shared ? *m_shared : m_bytes;
         const std::string_view bytes(stored.data() + n.textOffset, n.textLength);
         return decoder ? decoder(bytes)
                        : QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -153,10 +164,10 @@ public:
     void setText(int index, const QString& text)
     {
         Item& n = m_items[static_cast<std::size_t>(index)];
-        if (n.source == Source::Own) {
+        if (n.source == Own) {
             m_texts[n.textOffset] = text;
         } else {
-            n.source = Source::Own;
+            n.source = Own;
             n.textOffset = static_cast<quint32>(m_texts.size());
             m_texts.push_back(text);
         }
@@ -246,8 +257,8 @@ public:
         if (role != Qt::DecorationRole)
             return {};
         const Item& n = item(at);
-        const int picture = at == selected ? n.selectedPicture : n.picture;
-        if (picture < 0 || picture >= pictures.size())
+        const int picture = static_cast<int>(at == selected ? n.selectedPicture : n.picture);
+        if (picture >= pictures.size())
             return {};
         return pictures.at(picture);
     }
@@ -311,12 +322,12 @@ void TreeView::TwoLevels::append(std::string_view text, int picture, int selecte
     added.itemData = itemData;
     added.picture = TreeModel::smallPicture(picture);
     added.selectedPicture = TreeModel::smallPicture(selectedPicture);
-    added.textLength = static_cast<quint32>(text.size());
+    added.textLength = TreeModel::storedLength(text.size());
     const std::string* shared = m_items->shared.get();
     const auto at = reinterpret_cast<std::uintptr_t>(text.data());
     const auto start = shared ? reinterpret_cast<std::uintptr_t>(shared->data()) : 0;
     if (shared && at >= start && at + text.size() <= start + shared->size()) {
-        added.source = TreeModel::Source::Shared;
+        added.source = TreeModel::Shared;
         added.textOffset = static_cast<quint32>(at - start);
         return;
     }

@@ -52,7 +52,8 @@ public:
         TreeView& m_tree;
     };
 
-    // Pictures by index, used by addItem(); icons are looked up when painted.
+    // Pictures by index (up to 15), used by addItem(); icons are looked up
+    // when painted. A text of stored bytes is kept up to 4 MiB.
     void setPictures(const QVector<QIcon>& pictures);
     // How addStoredItem()'s bytes become text; without one they are read as Latin-1.
     using Decoder = QString (*)(std::string_view bytes);

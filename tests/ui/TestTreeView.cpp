@@ -353,6 +353,16 @@ void TestTreeView::selectedPictureShownWhileSelected()
     tree.setSelectedIndex(0);
     QCOMPARE(pictureKey(0, -1), pictures[0].cacheKey());
     QCOMPARE(pictureKey(1, 0), pictures[2].cacheKey());
+
+    // A number outside the list shows none, however it is kept.
+    for (const int number : {-1, 4, 14, 15, 16, 200}) {
+        TreeView other;
+        other.setPictures(pictures);
+        other.addItem(-1, QStringLiteral("x"), number, number, 0);
+        other.setSelectedIndex(0);
+        QVERIFY2(other.model()->data(other.modelIndex(0), Qt::DecorationRole).isNull(),
+                 qPrintable(QString::number(number)));
+    }
 }
 
 void TestTreeView::userCannotClearSelection_data()
