@@ -16,6 +16,7 @@ void RecordCache::prepare(sqlite::Connection& db, const std::vector<FieldDef>& f
         if (fields[n - 1].kind == FieldKind::Text)
             m_keptIndex[n] = m_keptCount++;
     }
+    m_restCount = std::max(m_keptCount - 1, 0);
     // Without its index (a file changed by hand) the catalogue is not ours.
     sqlite3* handle = db.handle();
     // How many records there are, without a walk of its own over the index:
@@ -36,6 +37,8 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
     problem = {};
     m_windowFirst = 0;
     std::vector<positionkeys::Row> rows;
+    std::vector<int> runStarts;
+    Texts firsts;
     Texts kept;
     // Estimating runs as one step that SQLite doesn't break off for a stop.
     if (stop && stop->load())
@@ -49,9 +52,9 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
         const auto expected = static_cast<std::size_t>(
             std::clamp<long long>(std::min(m_estimate.columnInt(0), most), 0, INT_MAX));
         rows.reserve(expected);
-        kept.spans.reserve(expected * m_keptCount);
+        kept.spans.reserve(expected * m_restCount);
         // Room for names of eight characters: pages never written to cost no memory.
-        kept.bytes->reserve(expected * m_keptCount * 16);
+        kept.bytes->reserve(expected * m_restCount * 16);
     }
     m_estimate.reset();
     int rc = SQLITE_OK;
@@ -67,16 +70,13 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
             int type = SQLITE_NULL;
             const std::string_view value = m_load.columnBytes(1 + k, type);
             const bool isText = type == SQLITE_BLOB || type == SQLITE_TEXT;
-            // The first short text as it was in the record before shares its
-            // bytes: a catalogue's categories come in long runs, and those who
-            // walk the records can tell a run by its bytes' place alone. The
-            // others, names mostly, are rarely the same and not compared.
-            const std::size_t before = kept.spans.size() - static_cast<std::size_t>(m_keptCount);
-            if (k == 0 && !rows.empty() && kept.spans[before].isText == isText &&
-                kept.at(before) == value)
-                kept.spans.push_back(kept.spans[before]);
-            else
+            if (k > 0) {
                 kept.add(value, isText);
+            } else if (firsts.spans.empty() || firsts.spans.back().isText != isText ||
+                       firsts.at(firsts.spans.size() - 1) != value) {
+                runStarts.push_back(static_cast<int>(rows.size()));
+                firsts.add(value, isText);
+            }
         }
         rows.push_back(row);
     }
@@ -85,11 +85,12 @@ bool RecordCache::load(const std::atomic<bool>* stop, store::Problem& problem)
     if (problem.fault == store::Fault::None && rc != SQLITE_DONE)
         problem = {store::Fault::Unreadable, 0, 0, error};
     if (problem.fault != store::Fault::None) {
-        m_rows.clear();
-        m_kept.clear();
+        clear();
         return false;
     }
     m_rows = std::move(rows);
+    m_runStarts = std::move(runStarts);
+    m_firsts = std::move(firsts);
     m_kept = std::move(kept);
     return true;
 }
@@ -191,8 +192,11 @@ std::string_view RecordCache::field(int record, int n, store::Problem& problem)
 {
     const Texts* texts = &m_kept;
     std::size_t span = 0;
-    if (keptIndex(n) >= 0) {
-        span = static_cast<std::size_t>(record - 1) * m_keptCount + keptIndex(n);
+    if (keptIndex(n) == 0) {
+        texts = &m_firsts;
+        span = runOf(record - 1);
+    } else if (keptIndex(n) > 0) {
+        span = static_cast<std::size_t>(record - 1) * m_restCount + keptIndex(n) - 1;
     } else {
         int index = 0;
         texts = windowFor(record, index, problem);
@@ -227,15 +231,21 @@ store::Problem RecordCache::scan(int fields,
         // Walked for every record of a catalogue at each switch: the spans are
         // read straight, with nothing looked up twice.
         const char* bytes = m_kept.bytes->data();
+        const char* firstBytes = m_firsts.bytes->data();
         const Span* spans = m_kept.spans.data();
         const int* kept = m_keptIndex.data();
+        std::size_t run = 0;
         for (int i = 0; i < count(); ++i) {
-            const Span* record = spans + static_cast<std::size_t>(i) * m_keptCount;
+            while (run + 1 < m_runStarts.size() && m_runStarts[run + 1] <= i)
+                ++run;
+            const Span* record = spans + static_cast<std::size_t>(i) * m_restCount;
             for (int n = 1; n <= fields; ++n) {
-                const Span& span = record[kept[n]];
+                const bool first = kept[n] == 0;
+                const Span& span = first ? m_firsts.spans[run] : record[kept[n] - 1];
                 if (!span.isText)
                     return {store::Fault::NotText, i + 1, n, {}};
-                values[n - 1] = std::string_view(bytes + span.offset, span.length);
+                values[n - 1] =
+                    std::string_view((first ? firstBytes : bytes) + span.offset, span.length);
             }
             if (!visit(i + 1, values.data()))
                 return {};
@@ -273,16 +283,35 @@ store::Problem RecordCache::scan(int fields,
 
 void RecordCache::insert(int k, long long pos, const std::vector<std::string>& values)
 {
-    std::vector<std::string_view> kept;
+    std::string_view first;
+    std::vector<std::string_view> rest;
     for (int n = 1; n <= m_fieldCount; ++n) {
-        if (keptIndex(n) >= 0)
-            kept.push_back(n <= static_cast<int>(values.size()) ? std::string_view(values[n - 1])
-                                                                : std::string_view());
+        const std::string_view value =
+            n <= static_cast<int>(values.size()) ? std::string_view(values[n - 1]) : "";
+        if (keptIndex(n) == 0)
+            first = value;
+        else if (keptIndex(n) > 0)
+            rest.push_back(value);
     }
-    m_kept.insert(static_cast<std::size_t>(k) * m_keptCount, kept);
+    m_kept.insert(static_cast<std::size_t>(k) * m_restCount, rest);
     positionkeys::Row row;
     row.pos = pos;
     m_rows.insert(m_rows.begin() + k, row);
+    if (m_keptCount > 0) {
+        // The records after the new one move one place along: it is in the
+        // run of the record it pushed along (or the last), and then takes
+        // its own text.
+        for (int& start : m_runStarts) {
+            if (start > k)
+                ++start;
+        }
+        if (m_runStarts.empty()) {
+            m_runStarts.push_back(0);
+            m_firsts.insert(0, {first});
+        } else {
+            setFirst(k, first);
+        }
+    }
     m_windowFirst = 0;
 }
 
@@ -298,8 +327,10 @@ void RecordCache::replace(int record, const std::vector<std::string>& values)
         m_windowFirst > 0 && record >= m_windowFirst && record < m_windowFirst + m_windowRecords;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        if (keptIndex(n) >= 0)
-            m_kept.replace(static_cast<std::size_t>(record - 1) * m_keptCount + keptIndex(n),
+        if (keptIndex(n) == 0)
+            setFirst(record - 1, values[i]);
+        else if (keptIndex(n) > 0)
+            m_kept.replace(static_cast<std::size_t>(record - 1) * m_restCount + keptIndex(n) - 1,
                            values[i]);
         if (inWindow)
             m_window.replace(static_cast<std::size_t>(record - m_windowFirst) * m_fieldCount + i,
@@ -317,6 +348,35 @@ void RecordCache::markDeleted(int record)
 void RecordCache::clear()
 {
     m_rows.clear();
+    m_runStarts.clear();
+    m_firsts.clear();
     m_kept.clear();
     m_windowFirst = 0;
+}
+
+std::size_t RecordCache::runOf(int i) const
+{
+    return static_cast<std::size_t>(std::upper_bound(m_runStarts.begin(), m_runStarts.end(), i) -
+                                    m_runStarts.begin() - 1);
+}
+
+void RecordCache::setFirst(int i, std::string_view value)
+{
+    const std::size_t run = runOf(i);
+    if (m_firsts.spans[run].isText && m_firsts.at(run) == value)
+        return;
+    const int start = m_runStarts[run];
+    const int end = run + 1 < m_runStarts.size() ? m_runStarts[run + 1] : count();
+    const auto after = static_cast<std::ptrdiff_t>(run + 1);
+    // The records after i keep the run's text, in a run of their own.
+    if (i + 1 < end) {
+        m_runStarts.insert(m_runStarts.begin() + after, i + 1);
+        m_firsts.spans.insert(m_firsts.spans.begin() + after, m_firsts.spans[run]);
+    }
+    if (i == start) {
+        m_firsts.replace(run, value);
+    } else {
+        m_runStarts.insert(m_runStarts.begin() + after, i);
+        m_firsts.insert(run + 1, {value});
+    }
 }

@@ -43,8 +43,9 @@ public:
     // The deletion mark of `record`, in range; false, with the damage in
     // `problem`, when it can't be read.
     bool isDeleted(int record, store::Problem& problem);
-    // The bytes that the short texts scan() gives lie in, for whoever would
-    // keep them without a copy: they stay as they are while held.
+    // The bytes that the short texts scan() gives lie in, all but the first
+    // (a category, kept once for each run), for whoever would keep them
+    // without a copy: they stay as they are while held.
     std::shared_ptr<const std::string> sharedTexts() const { return m_kept.bytes; }
     // Fields 1 .. `fields` of every record in order; see Database::scanFields.
     store::Problem scan(int fields, const std::function<bool(int, const std::string_view*)>& visit);
@@ -96,6 +97,10 @@ private:
     // or, with the damage in `problem`, when the read fails.
     const Texts* windowFor(int record, int& index, store::Problem& problem);
     int keptIndex(int field) const { return m_keptIndex[field]; }
+    // The run of first short texts that record i (0-based) is in.
+    std::size_t runOf(int i) const;
+    // Record i's first short text is now `value`.
+    void setFirst(int i, std::string_view value);
 
     sqlite::Connection* m_db = nullptr;
     int m_fieldCount = 0;
@@ -103,8 +108,16 @@ private:
     std::vector<positionkeys::Row> m_rows; // record n is m_rows[n - 1]
     std::vector<int> m_keptIndex;          // [field]: its place among the short texts, or -1
     int m_keptCount = 0;
-    // Per record in order, one span for each short text field: an insertion
-    // moves them along with the rows.
+    // The first short text by runs of records: a catalogue's categories come
+    // in long runs, and a span for each run is far less memory than one for
+    // each record. Run r holds the records from m_runStarts[r] (0-based) to
+    // the next run's start; its text is m_firsts' span r. Two runs side by
+    // side may hold the same text after writes.
+    std::vector<int> m_runStarts;
+    Texts m_firsts;
+    // Per record in order, one span for each short text field after the
+    // first: an insertion moves them along with the rows.
+    int m_restCount = 0;
     Texts m_kept;
 
     // Every field of up to blockSize records from m_windowFirst on, and

@@ -104,6 +104,8 @@ private slots:
     void failedWritesChangeNothing();
     void repeatedRewritesReadBack();
     void heldTextsStayWhileWritesGoOn();
+    void categoriesFollowEveryWrite_data();
+    void categoriesFollowEveryWrite();
     void damageFoundInUseIsReported();
     void failedBindRunsNothing();
 
@@ -962,20 +964,18 @@ void TestCatalogueHandle::repeatedRewritesReadBack()
              QString("K199n199,K199n398,K199n597,K199n796,K199n995"));
 }
 
-// Places of the categories and names, in the bytes they lie in.
+// Places of the names, in the bytes they lie in.
 std::vector<std::pair<std::size_t, std::size_t>> placesIn(CatalogueHandle& store,
                                                           const std::string& bytes)
 {
     std::vector<std::pair<std::size_t, std::size_t>> places;
     store.scanFields(2, [&](int, const std::string_view* values) {
-        for (int n = 0; n < 2; ++n) {
-            const auto at = reinterpret_cast<std::uintptr_t>(values[n].data());
-            const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
-            const std::size_t offset = at - start;
-            // Only views into the bytes count: others are reported as lying nowhere.
-            const bool inside = at >= start && offset + values[n].size() <= bytes.size();
-            places.emplace_back(inside ? offset : std::string::npos, values[n].size());
-        }
+        const auto at = reinterpret_cast<std::uintptr_t>(values[1].data());
+        const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const std::size_t offset = at - start;
+        // Only views into the bytes count: others are reported as lying nowhere.
+        const bool inside = at >= start && offset + values[1].size() <= bytes.size();
+        places.emplace_back(inside ? offset : std::string::npos, values[1].size());
         return true;
     });
     return places;
@@ -990,7 +990,7 @@ void TestCatalogueHandle::heldTextsStayWhileWritesGoOn()
     const std::shared_ptr<const std::string> held = store.sharedTexts();
     QVERIFY(held);
     const auto places = placesIn(store, *held);
-    const std::vector<std::string> before{"A", "a1", "A", "a2", "B", "b1", "C", "c1", "C", "c2"};
+    const std::vector<std::string> before{"a1", "a2", "b1", "c1", "c2"};
     QCOMPARE(places.size(), before.size());
     for (const auto& [offset, length] : places)
         QVERIFY(offset != std::string::npos);
@@ -1009,13 +1009,112 @@ void TestCatalogueHandle::heldTextsStayWhileWritesGoOn()
     // What the store gives now lies in its bytes as they are now.
     const std::shared_ptr<const std::string> now = store.sharedTexts();
     const auto newPlaces = placesIn(store, *now);
-    QCOMPARE(newPlaces.size(), std::size_t(14));
+    QCOMPARE(newPlaces.size(), std::size_t(7));
     for (const auto& [offset, length] : newPlaces)
         QVERIFY(offset != std::string::npos);
-    QCOMPARE(now->substr(newPlaces[2].first, newPlaces[2].second), std::string("G"));
-    QCOMPARE(now->substr(newPlaces[13].first, newPlaces[13].second), std::string("z1"));
+    QCOMPARE(now->substr(newPlaces[1].first, newPlaces[1].second), std::string("gap"));
+    QCOMPARE(now->substr(newPlaces[6].first, newPlaces[6].second), std::string("z1"));
+    QCOMPARE(QString::fromStdString(names(store)),
+             QString("K95nnnnnnnnnn,Ggap,K96nnnnnnnnnn,K97nnnnnnnnnn,K98nnnnnnnnnn,"
+                     "K99nnnnnnnnnn,Zz1"));
     store.close();
     QVERIFY(!store.sharedTexts());
+}
+
+// Categories are kept once for each run of records: each write that can
+// split, grow or start a run, then the categories of every record, read one
+// by one and walked, as "AAABB".
+void TestCatalogueHandle::categoriesFollowEveryWrite_data()
+{
+    // modify, gap (then modify unless value is empty), append, empty (then append), delete
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first of a run changed") << "modify" << 1 << "X"
+                                            << "XAABB";
+    QTest::newRow("middle of a run changed") << "modify" << 2 << "X"
+                                             << "AXABB";
+    QTest::newRow("last of a run to the next run's") << "modify" << 3 << "B"
+                                                     << "AABBB";
+    QTest::newRow("first of a run to the run before's") << "modify" << 4 << "A"
+                                                        << "AAAAB";
+    QTest::newRow("last record changed") << "modify" << 5 << "A"
+                                         << "AAABA";
+    QTest::newRow("changed to what it was") << "modify" << 2 << "A"
+                                            << "AAABB";
+    QTest::newRow("gap at the front, a copy") << "gap" << 1 << ""
+                                              << "AAAABB";
+    QTest::newRow("gap at the front, rewritten") << "gap" << 1 << "X"
+                                                 << "XAAABB";
+    QTest::newRow("gap inside a run, rewritten") << "gap" << 2 << "X"
+                                                 << "AXAABB";
+    QTest::newRow("gap at a run's start, a copy") << "gap" << 4 << ""
+                                                  << "AAABBB";
+    QTest::newRow("gap at a run's start, rewritten") << "gap" << 4 << "X"
+                                                     << "AAAXBB";
+    QTest::newRow("gap after the last, rewritten") << "gap" << 6 << "X"
+                                                   << "AAABBX";
+    QTest::newRow("appended") << "append" << 0 << "B"
+                              << "AAABBB";
+    QTest::newRow("appended to a catalogue emptied") << "empty" << 0 << "C"
+                                                     << "C";
+    QTest::newRow("a run's only other record deleted") << "delete" << 4 << ""
+                                                       << "AAAB";
+    QTest::newRow("a whole run deleted") << "delete" << 0 << ""
+                                         << "AAA";
+}
+
+void TestCatalogueHandle::categoriesFollowEveryWrite()
+{
+    QFETCH(QString, write);
+    QFETCH(int, record);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QVERIFY(fixture::makeCatalogue("runs",
+                                   {{"A", "1"}, {"A", "2"}, {"A", "3"}, {"B", "4"}, {"B", "5"}}));
+    CatalogueHandle store;
+    QVERIFY(store.open("runs"));
+    const std::string text = value.toStdString();
+    if (write == "modify") {
+        store.goTo(record);
+        QVERIFY(store.modify({text}));
+    } else if (write == "gap") {
+        QVERIFY(store.openGap(record));
+        if (!text.empty())
+            QVERIFY(store.modify({text}));
+    } else if (write == "append" || write == "empty") {
+        if (write == "empty")
+            QVERIFY(store.zap());
+        QVERIFY(store.append({text, "new"}));
+    } else {
+        // Record 0: the whole second run.
+        for (const int r : record == 0 ? QList<int>{4, 5} : QList<int>{record}) {
+            store.goTo(r);
+            QVERIFY(store.remove());
+        }
+        QVERIFY(store.pack());
+    }
+    const auto categories = [](CatalogueHandle& handle) {
+        QString one, walked;
+        for (int r = 1; r <= handle.recordCount(); ++r) {
+            handle.goTo(r);
+            one += QString::fromStdString(std::string(handle.readField(1)));
+        }
+        for (const Record& both : categoriesAndNames(handle))
+            walked += QString::fromStdString(both[0]);
+        return one == walked ? one : one + "|" + walked;
+    };
+    QCOMPARE(categories(store), expected);
+    // The file says the same.
+    CatalogueHandle reopened;
+    QVERIFY(reopened.open("runs"));
+    QCOMPARE(categories(reopened), expected);
+    // And a second write on the result still lands where it is meant to.
+    store.goTo(store.recordCount());
+    QVERIFY(store.modify({"Y"}));
+    QCOMPARE(categories(store), expected.chopped(1) + "Y");
 }
 
 void TestCatalogueHandle::damageFoundInUseIsReported()
