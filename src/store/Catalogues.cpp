@@ -1,7 +1,5 @@
 #include "Catalogues.h"
 
-#include "Text.h"
-
 namespace catalogues {
 
 namespace {
@@ -16,9 +14,12 @@ const std::array<Catalogue, 4> all = {{
     {"wdsj", "我的家庭食疗", "我的家庭食疗：", Layout::Recipe, true, ""},
 }};
 
-FieldDef field(std::string_view name, FieldKind kind, int maxLength = 20)
+// Names are given as their GBK bytes: every catalogue opened checks its
+// fields against its layout, on the thread that reads it, where a converter
+// made for them would cost more than the check.
+FieldDef field(std::string_view gbkName, FieldKind kind, int maxLength = 20)
 {
-    return {text::utf8ToGbk(name), kind, maxLength};
+    return {std::string(gbkName), kind, maxLength};
 }
 
 } // namespace
@@ -71,15 +72,19 @@ const std::array<DatabaseName, 5>& databaseNames()
 
 std::vector<FieldDef> personalSchema()
 {
-    return {field("分类", FieldKind::Text, 50), field("名称", FieldKind::Text, 20),
-            field("原料", FieldKind::Memo),     field("制作", FieldKind::Memo),
-            field("服法", FieldKind::Memo),     field("功效", FieldKind::Memo)};
+    return {field("\xB7\xD6\xC0\xE0", FieldKind::Text, 50), // 分类
+            field("\xC3\xFB\xB3\xC6", FieldKind::Text, 20), // 名称
+            field("\xD4\xAD\xC1\xCF", FieldKind::Memo),     // 原料
+            field("\xD6\xC6\xD7\xF7", FieldKind::Memo),     // 制作
+            field("\xB7\xFE\xB7\xA8", FieldKind::Memo),     // 服法
+            field("\xB9\xA6\xD0\xA7", FieldKind::Memo)};    // 功效
 }
 
 std::vector<FieldDef> incompatibilitySchema()
 {
-    return {field("食物", FieldKind::Text, 20), field("相克食物", FieldKind::Text, 20),
-            field("相关内容", FieldKind::Memo)};
+    return {field("\xCA\xB3\xCE\xEF", FieldKind::Text, 20),                 // 食物
+            field("\xCF\xE0\xBF\xCB\xCA\xB3\xCE\xEF", FieldKind::Text, 20), // 相克食物
+            field("\xCF\xE0\xB9\xD8\xC4\xDA\xC8\xDD", FieldKind::Memo)};    // 相关内容
 }
 
 std::vector<FieldDef> layoutOf(std::string_view alias)

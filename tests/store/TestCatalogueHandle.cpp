@@ -85,6 +85,7 @@ private slots:
     void registryReopensWhereEachStood();
     void registryKeepsToItsMembers();
     void createNeverOverwrites();
+    void layoutsNameTheirFieldsInGbk();
     void refusesBadFiles_data();
     void refusesBadFiles();
     void refusesPathsOutsideTheWorkingDirectory();
@@ -564,6 +565,21 @@ void TestCatalogueHandle::createNeverOverwrites()
     QCOMPARE(fields[1].maxLength, 20);
     QVERIFY(fields[5].kind == FieldKind::Memo);
     QCOMPARE(QDir().entryList({"fresh*"}, QDir::Files), QStringList{"fresh.edb"});
+}
+
+void TestCatalogueHandle::layoutsNameTheirFieldsInGbk()
+{
+    // The layouts spell their field names as GBK bytes: they must be the names.
+    const auto names = [](const std::vector<FieldDef>& fields) {
+        QStringList all;
+        for (const FieldDef& field : fields)
+            all << text::toQString(field.name);
+        return all;
+    };
+    QCOMPARE(names(catalogues::personalSchema()),
+             QStringList({"分类", "名称", "原料", "制作", "服法", "功效"}));
+    QCOMPARE(names(catalogues::incompatibilitySchema()),
+             QStringList({"食物", "相克食物", "相关内容"}));
 }
 
 void TestCatalogueHandle::refusesBadFiles_data()
