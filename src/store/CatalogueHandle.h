@@ -124,9 +124,10 @@ public:
     // (valid until it returns) and returns false to stop. Damage found on the
     // way is reported as readField's is; false then. The position stays.
     bool scanFields(int fields, const std::function<bool(int, const std::string_view*)>& visit);
-    // The bytes that the short texts given by scanFields (categories, names)
-    // lie in, for whoever would keep them without a copy: they stay as they
-    // are while held, whatever is written. Null when nothing is open.
+    // The bytes that the short texts given by scanFields lie in, all but the
+    // first (a category, kept once for each run): the names. For whoever
+    // would keep them without a copy: they stay as they are while held,
+    // whatever is written. Null when nothing is open.
     std::shared_ptr<const std::string> sharedTexts() const;
 
     // Tries the current record, then each following one, and stays on the first

@@ -55,7 +55,7 @@ public:
     // that reads a catalogue nobody shows yet.
     store::Problem walkFields(int fields,
                               const std::function<bool(int, const std::string_view*)>& visit);
-    // The bytes the short texts given by both lie in; see RecordCache::sharedTexts.
+    // The bytes most short texts given by both lie in; see RecordCache::sharedTexts.
     std::shared_ptr<const std::string> sharedTexts() const { return m_cache.sharedTexts(); }
     bool isDeleted();
 
