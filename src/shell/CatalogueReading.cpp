@@ -4,9 +4,9 @@
 
 #include <utility>
 
-CatalogueReading::CatalogueReading(std::string name)
-    : m_thread([this, name = std::move(name)] {
-          m_opening = CatalogueHandle::read(name, &m_stop);
+CatalogueReading::CatalogueReading(std::string name, std::string folder)
+    : m_thread([this, name = std::move(name), folder = std::move(folder)] {
+          m_opening = CatalogueHandle::read(name, &m_stop, folder);
           if (!m_stop)
               m_tree = readCategoryTree(m_opening);
           m_done = true;

@@ -18,7 +18,8 @@ class CatalogueReading final : public QObject
     Q_OBJECT
 
 public:
-    explicit CatalogueReading(std::string name);
+    // `folder`: see CatalogueHandle::read.
+    explicit CatalogueReading(std::string name, std::string folder = {});
     // Tells an unfinished reading to give up, and waits for it.
     ~CatalogueReading() override;
     CatalogueReading(const CatalogueReading&) = delete;

@@ -11,6 +11,22 @@
 
 namespace datafolder {
 
+namespace {
+
+// The records of a restore and of a backup cut short, in the working folder.
+QString restoreRecord()
+{
+    return QString::fromUtf8(restoring::pendingName);
+}
+
+QString backupRecord()
+{
+    return QString::fromUtf8(backupset::folderName) + QLatin1Char('/') +
+           QString::fromUtf8(backupset::pendingName);
+}
+
+} // namespace
+
 CommandLine parse(const QStringList& arguments)
 {
     CommandLine line;
@@ -55,13 +71,31 @@ QString choose(const QString& given, const QString& current, const QString& user
     if (QFileInfo(dir.filePath(QStringLiteral("data.edb"))).isFile())
         return current;
     // Only a start there can finish what was cut short.
-    const QString backupRecord = QString::fromUtf8(backupset::folderName) + QLatin1Char('/') +
-                                 QString::fromUtf8(backupset::pendingName);
-    for (const QString& record : {QString::fromUtf8(restoring::pendingName), backupRecord}) {
+    for (const QString& record : {restoreRecord(), backupRecord()}) {
         if (QFileInfo::exists(dir.filePath(record)))
             return current;
     }
     return userData;
+}
+
+QString settledFolder(const QStringList& arguments, const QString& current, const QString& userData)
+{
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-')))
+            return {};
+    }
+    const CommandLine line = parse(arguments);
+    if (!line.error.isEmpty())
+        return {};
+    const QDir dir(choose(line.folder, current, userData));
+    if (!QFileInfo(dir.filePath(QStringLiteral("data.edb"))).isFile())
+        return {};
+    for (const QString& waiting :
+         {QStringLiteral("data.edb-journal"), restoreRecord(), backupRecord()}) {
+        if (QFileInfo::exists(dir.filePath(waiting)))
+            return {};
+    }
+    return dir.absolutePath();
 }
 
 QString userDataFolder()

@@ -31,6 +31,15 @@ QString versionText();
 // still to be finished there; else `userData`.
 QString choose(const QString& given, const QString& current, const QString& userData);
 
+// The folder, made absolute, that choose() gives for `arguments` (without the
+// program's name), when it is settled before the toolkit starts and before
+// the folder's lock is taken: no argument starts with a dash (the toolkit
+// could take it for one of its own options), the folder holds the main
+// catalogue, and nothing there waits to be finished or cleared away (a
+// restore or backup cut short, a journal). Empty otherwise.
+QString settledFolder(const QStringList& arguments, const QString& current,
+                      const QString& userData);
+
 // $XDG_DATA_HOME/vandrel, or ~/.local/share/vandrel.
 QString userDataFolder();
 

@@ -7,4 +7,6 @@ struct ProgramState;
 // catalogue is read: takes the folder's lock, then finishes or undoes what a
 // backup or restore cut short and tells the user; a folder that can't be
 // written runs read-only and must wait. False when the program must end.
-bool startInFolder(FolderLock& lock, ProgramState& state);
+// `finishedWork`, when given, tells whether a restore or backup cut short was
+// met there.
+bool startInFolder(FolderLock& lock, ProgramState& state, bool* finishedWork = nullptr);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTimer>
@@ -19,6 +20,22 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// What datafolder::settledFolder() says for this command line, read as Qt
+// will read it.
+QString settledFolder(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return datafolder::settledFolder(arguments, QDir::currentPath(), datafolder::userDataFolder());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,6 +55,14 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    const std::string mainAlias(catalogues::mainCatalogue().alias);
+    // When the working folder is plain already, the main catalogue is read
+    // while the toolkit starts, on the core that would otherwise wait.
+    const QString early = settledFolder(argc, argv);
+    std::optional<CatalogueReading> reading;
+    if (!early.isEmpty())
+        reading.emplace(mainAlias, QFile::encodeName(early).toStdString());
+
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style …) out by now.
     const datafolder::CommandLine line = datafolder::parse(QApplication::arguments().mid(1));
@@ -62,6 +87,7 @@ int main(int argc, char** argv)
     const QString userData = datafolder::userDataFolder();
     const QString folder = datafolder::choose(line.folder, QDir::currentPath(), userData);
     const bool intoUserData = line.folder.isEmpty() && folder == userData;
+    const bool readingHere = QDir(folder).absolutePath() == early;
     if (intoUserData)
         QDir().mkpath(folder);
     if (!QDir::setCurrent(folder)) {
@@ -75,8 +101,10 @@ int main(int argc, char** argv)
     ProgramState state;
     FolderLock lock(QDir::currentPath());
     // A backup or restore cut short is dealt with before any catalogue is read
-    // or a missing one brought in.
-    if (!startInFolder(lock, state))
+    // (but for one read early, above, where nothing was cut short) or a missing
+    // one brought in.
+    bool finishedWork = false;
+    if (!startInFolder(lock, state, &finishedWork))
         return 1;
     // The first start in the user's folder brings the shipped catalogues in;
     // a later one adds only what is missing, so nothing of the user's is lost.
@@ -88,8 +116,13 @@ int main(int argc, char** argv)
                              ui::Dialogs::Error, QStringLiteral("错误"),
                              store::tellCauses(fillError).details());
 
-    // The main catalogue is read while the window is built.
-    CatalogueReading reading(std::string(catalogues::mainCatalogue().alias));
+    // The main catalogue is read while the window is built. A reading begun
+    // before is kept unless it was of another folder, or of files that a
+    // restore or backup cut short has since changed.
+    if (reading && (!readingHere || finishedWork))
+        reading.reset();
+    if (!reading)
+        reading.emplace(mainAlias);
     // Every catalogue the program opens: closed and opened again around a
     // restore or a clearing.
     HandleRegistry handles;
@@ -106,9 +139,9 @@ int main(int argc, char** argv)
                          Qt::QueuedConnection);
     else if (qEnvironmentVariableIsSet("VANDREL_QUIT_WHEN_READY"))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    controller.startUp(reading);
+    controller.startUp(*reading);
     app.exec();
     // Whatever is left of the reading is not wanted any more.
-    reading.stop();
+    reading->stop();
     return 0;
 }

@@ -102,7 +102,9 @@ bool CatalogueHandle::open(const std::string& name)
     return take(read(name));
 }
 
-CatalogueHandle::Opening CatalogueHandle::read(const std::string& name, const std::atomic<bool>* stop)
+CatalogueHandle::Opening CatalogueHandle::read(const std::string& name,
+                                               const std::atomic<bool>* stop,
+                                               const std::string& folder)
 {
     Opening result{name, nullptr, {}};
     if (!isPlainName(name)) {
@@ -110,7 +112,8 @@ CatalogueHandle::Opening CatalogueHandle::read(const std::string& name, const st
         return result;
     }
     // Stamped through the connection that reads it: no other is opened.
-    result.db = Database::openFile(name, fileOf(name), result.problem, stop);
+    const std::string file = folder.empty() ? fileOf(name) : folder + '/' + fileOf(name);
+    result.db = Database::openFile(name, file, result.problem, stop);
     if (result.db)
         result.stamp = result.db->readStamp();
     return result;

@@ -76,7 +76,10 @@ public:
         // was read shows as a change afterwards.
         FileStamp stamp = {};
     };
-    static Opening read(const std::string& name, const std::atomic<bool>* stop = nullptr);
+    // `folder`, when given, is where "name.edb" is read instead of the working
+    // directory, which another thread may be about to change.
+    static Opening read(const std::string& name, const std::atomic<bool>* stop = nullptr,
+                        const std::string& folder = {});
     // What was read, before take() and on the thread that read it: the
     // number of records, and scanFields() over them, which reports no damage
     // (the handle that takes the file does, when it walks the records itself).

@@ -561,14 +561,32 @@ Started startIn(const QString& folder, const Expected& expected)
     if (datafolder::choose(folder, QStringLiteral("/"), userData) != folder ||
         datafolder::choose({}, folder, userData) != folder)
         problems << QStringLiteral("the start does not choose the folder");
+    // The main catalogue is read before the start when the folder is settled:
+    // the start must then leave it and its journal as they were.
+    const bool readEarly =
+        !datafolder::settledFolder({folder}, QStringLiteral("/"), userData).isEmpty();
+    if (readEarly != !datafolder::settledFolder({}, folder, userData).isEmpty())
+        problems << QStringLiteral("settled when named but not from inside, or the reverse");
+    const auto mainFiles = [&folder] {
+        return filesIn(folder, {QStringLiteral("data.edb"), QStringLiteral("data.edb-journal")});
+    };
+    const Files mainBefore = mainFiles();
     const QString here = QDir::currentPath();
     QDir::setCurrent(folder);
     ui::Dialogs::clearShown();
+    bool finishedWork = false;
     {
         ProgramState state;
         FolderLock lock(QDir::currentPath());
-        if (!startInFolder(lock, state) || state.readOnly)
+        if (!startInFolder(lock, state, &finishedWork) || state.readOnly)
             problems << QStringLiteral("the start did not take the folder");
+    }
+    if (mainFiles() != mainBefore) {
+        if (readEarly)
+            problems << QStringLiteral("the start changed a main catalogue it had let be read");
+        if (!finishedWork)
+            problems << QStringLiteral(
+                "the start changed the main catalogue and said it finished nothing");
     }
     QDir::setCurrent(here);
     for (const ui::Dialogs::Shown& shown : ui::Dialogs::shown())

@@ -32,6 +32,8 @@ class TestDataFolder final : public QObject
 private slots:
     void choose_data();
     void choose();
+    void settledFolder_data();
+    void settledFolder();
     void fillMissing_data();
     void fillMissing();
     void informationFile_data();
@@ -77,6 +79,73 @@ void TestDataFolder::choose()
     const QString user = dir.filePath("user");
     const QString expected = chosen == "given" ? given : chosen == "current" ? here : user;
     QCOMPARE(datafolder::choose(given, here, user), expected);
+}
+
+void TestDataFolder::settledFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "HERE" stands for the folder "here"
+    QTest::addColumn<QStringList>("here");      // what that folder holds
+    QTest::addColumn<QStringList>("user");      // what the user's folder holds
+    QTest::addColumn<QString>("settled");       // "here", "user" or "" for none
+
+    const QStringList main{"data.edb"};
+    QTest::newRow("named") << QStringList{"HERE"} << main << main << "here";
+    QTest::newRow("named from where it lies") << QStringList{"here"} << main << main << "here";
+    QTest::newRow("started inside it") << QStringList{} << main << main << "here";
+    QTest::newRow("the user's folder")
+        << QStringList{} << QStringList{"wdsj.edb"} << main << "user";
+    // Qt takes some arguments for itself; which ones is its business.
+    QTest::newRow("an option for Qt")
+        << QStringList{"-style", "fusion", "HERE"} << main << main << "";
+    QTest::newRow("a lone dash") << QStringList{"-"} << main << main << "";
+    QTest::newRow("two folders") << QStringList{"HERE", "HERE"} << main << main << "";
+    // The start brings the shipped catalogues in first.
+    QTest::newRow("no main catalogue")
+        << QStringList{"HERE"} << QStringList{"wdsj.edb"} << main << "";
+    QTest::newRow("none in the user's folder either")
+        << QStringList{} << QStringList{"wdsj.edb"} << QStringList{} << "";
+    QTest::newRow("a folder named data.edb")
+        << QStringList{"HERE"} << QStringList{"data.edb/"} << main << "";
+    // The start finishes these first, which may replace the main catalogue.
+    QTest::newRow("a restore cut short")
+        << QStringList{"HERE"} << QStringList{"data.edb", ".vandrel-restore-pending"} << main << "";
+    QTest::newRow("a backup cut short")
+        << QStringList{} << QStringList{"data.edb", "数据库备份/.vandrel-backup-pending"} << main
+        << "";
+    QTest::newRow("a journal beside it")
+        << QStringList{"HERE"} << QStringList{"data.edb", "data.edb-journal"} << main << "";
+    QTest::newRow("a journal beside another")
+        << QStringList{"HERE"} << QStringList{"data.edb", "wdsj.edb-journal"} << main << "here";
+}
+
+void TestDataFolder::settledFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, here);
+    QFETCH(QStringList, user);
+    QFETCH(QString, settled);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const auto& [folder, names] :
+         {std::pair{QString("here"), here}, {QString("user"), user}}) {
+        QVERIFY(QDir().mkpath(dir.filePath(folder)));
+        for (const QString& name : names) {
+            const QString path = dir.filePath(folder + "/" + name);
+            if (name.endsWith('/'))
+                QVERIFY(QDir().mkpath(path));
+            else
+                QVERIFY(QDir().mkpath(QFileInfo(path).path()) && writeFile(path, "x"));
+        }
+    }
+    // A folder that a lone dash would name.
+    QVERIFY(QDir().mkpath(dir.filePath("-")) && writeFile(dir.filePath("-/data.edb"), "x"));
+    arguments.replaceInStrings("HERE", dir.filePath("here"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString found =
+        datafolder::settledFolder(arguments, dir.filePath("here"), dir.filePath("user"));
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(found, settled.isEmpty() ? QString() : QDir(dir.filePath(settled)).absolutePath());
 }
 
 void TestDataFolder::fillMissing_data()
