@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libsqlite3-dev
+  libsqlite3-dev libfontconfig-dev
   unicode-data bzip2
   libbenchmark-dev
   clang libclang-rt-14-dev

@@ -6,6 +6,7 @@
 #include "FailureCause.h"
 #include "FolderLock.h"
 #include "FolderStart.h"
+#include "FontWarmUp.h"
 #include "HandleRegistry.h"
 #include "MainController.h"
 #include "MainWindow.h"
@@ -57,12 +58,13 @@ int main(int argc, char** argv)
     }
     const std::string mainAlias(catalogues::mainCatalogue().alias);
     // When the working folder is plain already, the main catalogue is read
-    // while the toolkit starts, on the core that would otherwise wait.
+    // while the toolkit starts.
     const QString early = settledFolder(argc, argv);
     std::optional<CatalogueReading> reading;
     if (!early.isEmpty())
         reading.emplace(mainAlias, QFile::encodeName(early).toStdString());
 
+    FontWarmUp fonts;
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style …) out by now.
     const datafolder::CommandLine line = datafolder::parse(QApplication::arguments().mid(1));
@@ -127,6 +129,8 @@ int main(int argc, char** argv)
     // restore or a clearing.
     HandleRegistry handles;
     CatalogueHandle store(&handles);
+    // The window's first text needs the fonts.
+    fonts.wait();
     MainWindow window;
     window.keepGeometryAcrossStarts();
     window.zoom().keepAcrossStarts();
