@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -95,16 +96,18 @@ void measure(benchmark::State& state, const std::string& program,
     state.counters["x_bare"] = total / floorTotal;
 }
 
-// A folder whose main catalogue has `entries` records. Copied once: writing a
-// large file back to disk would otherwise run into the measured starts.
+// A folder whose main catalogue has `entries` records. Copied once, and
+// written to disk before any start is measured: the system writing a large
+// file back in the background would otherwise slow the measured starts.
 std::string startFolder(int entries)
 {
     const std::string alias = bench::catalogue(entries);
     const std::filesystem::path folder =
         std::filesystem::absolute("start-" + std::to_string(entries));
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(alias + ".edb", folder / "data.edb",
-                               std::filesystem::copy_options::skip_existing);
+    if (std::filesystem::copy_file(alias + ".edb", folder / "data.edb",
+                                   std::filesystem::copy_options::skip_existing))
+        ::sync();
     return folder.string();
 }
 
