@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         }
     }
     const std::string mainAlias(catalogues::mainCatalogue().alias);
-    // When the working folder is plain already, the main catalogue is read
+    // When the working folder is settled already, the main catalogue is read
     // while the toolkit starts.
     const QString early = settledFolder(argc, argv);
     std::optional<CatalogueReading> reading;
